@@ -1,0 +1,19 @@
+#pragma once
+
+// One binder per family of the Python interface. The module-definition body
+// calls them in a fixed order, each class before the functions that use it.
+//
+// Holders: evaluators, the planetary evaluator and the two kernel handles are
+// bound with std::shared_ptr (native code keeps the same objects Python sees);
+// every other class keeps pybind11's default sole-ownership holder.
+
+#include <pybind11/pybind11.h>
+
+namespace tavrin::native::module {
+
+namespace py = pybind11;
+
+void bind_vectors(py::module_& m);
+void bind_daf_catalog(py::module_& m);
+
+}  // namespace tavrin::native::module

@@ -1,0 +1,19 @@
+// Entry point of the _tavrin_native extension module.
+//
+// PYBIND11_MODULE provides the multi-phase definition: the entry point refuses
+// any interpreter other than 3.12 with an ImportError, initialises the binding
+// layer once, and its create step hands back the already completed module on a
+// second import, whose execution step then registers nothing again.
+
+#include <pybind11/pybind11.h>
+
+#include "module/binders.hpp"
+
+namespace py = pybind11;
+namespace tn = tavrin::native::module;
+
+PYBIND11_MODULE(_tavrin_native, m, py::multiple_interpreters::not_supported()) {
+    m.doc() = "Tavrin Native Backend Forge";
+    tn::bind_vectors(m);
+    tn::bind_daf_catalog(m);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// Builders that turn native results into Python lists and tuples.
+
+#include <cstddef>
+#include <vector>
+
+#include <pybind11/pybind11.h>
+
+namespace tavrin::native::module {
+
+namespace py = pybind11;
+
+py::list doubles_to_list(const std::vector<double>& values);
+py::tuple doubles_to_tuple(const std::vector<double>& values);
+// A list of `rows` lists of `cols` floats from row-major data.
+py::list rows_to_lists(const double* data, std::size_t rows, std::size_t cols);
+py::tuple triple_to_tuple(double a, double b, double c);
+
+}  // namespace tavrin::native::module
