@@ -4,6 +4,13 @@
 // any interpreter other than 3.12 with an ImportError, initialises the binding
 // layer once, and its create step hands back the already completed module on a
 // second import, whose execution step then registers nothing again.
+//
+// The body registers the families in a fixed order, each class before the
+// functions that take or return it: vectors, root finding, interpolation,
+// coordinate conversions, DAF catalogue, SPK payloads, Chebyshev records,
+// type-13 records, SPK handle, PCK handle, evaluators, planetary evaluator,
+// calendar and time scales, Earth orientation, then the searches, eclipses,
+// astrology, visibility and lunar-limb families.
 
 #include <pybind11/pybind11.h>
 

@@ -1,0 +1,14 @@
+#pragma once
+
+// The test-only module registers one group of functions per area, each from
+// its own source file in this folder.
+
+#include <pybind11/pybind11.h>
+
+namespace tavrin::native::testing {
+
+namespace py = pybind11;
+
+void bind_frame_testing(py::module_& m);
+
+}  // namespace tavrin::native::testing
