@@ -68,6 +68,40 @@ __attribute__((target("avx2"), always_inline)) inline __m256d load_three(const d
     return _mm256_set_pd(0.0, c2[i], c1[i], c0[i]);
 }
 
+// Four consecutive stored coefficients of the three components, transposed:
+// out[j] holds stored index i + j of each component in lanes 0-2.
+__attribute__((target("avx2"), always_inline)) inline void load_four_steps(const double* c0, const double* c1,
+                                                                           const double* c2, std::size_t i,
+                                                                           __m256d out[4]) {
+    const __m256d r0 = _mm256_loadu_pd(c0 + i);
+    const __m256d r1 = _mm256_loadu_pd(c1 + i);
+    const __m256d r2 = _mm256_loadu_pd(c2 + i);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d even01 = _mm256_unpacklo_pd(r0, r1);
+    const __m256d odd01 = _mm256_unpackhi_pd(r0, r1);
+    const __m256d even2 = _mm256_unpacklo_pd(r2, zero);
+    const __m256d odd2 = _mm256_unpackhi_pd(r2, zero);
+    out[0] = _mm256_permute2f128_pd(even01, even2, 0x20);
+    out[1] = _mm256_permute2f128_pd(odd01, odd2, 0x20);
+    out[2] = _mm256_permute2f128_pd(even01, even2, 0x31);
+    out[3] = _mm256_permute2f128_pd(odd01, odd2, 0x31);
+}
+
+// One step k of both recurrences: v_k from v_(k+1), v_(k+2) and b_(k+1);
+// b_k = (2s*b_(k+1) - b_(k+2)) + c_k.
+template <bool WithDerivative>
+__attribute__((target("avx2"), always_inline)) inline void clenshaw_step(__m256d ck, __m256d two_s, __m256d& b1,
+                                                                         __m256d& b2, __m256d& v1, __m256d& v2) {
+    if constexpr (WithDerivative) {
+        const __m256d v = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(two_s, v1), v2), _mm256_add_pd(b1, b1));
+        v2 = v1;
+        v1 = v;
+    }
+    const __m256d b = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(two_s, b1), b2), ck);
+    b2 = b1;
+    b1 = b;
+}
+
 template <bool Descending, bool WithDerivative>
 __attribute__((target("avx2"))) void avx2_record(const double* coefficients, std::size_t coefficient_count,
                                                  double s, std::size_t stride, double* values,
@@ -79,16 +113,23 @@ __attribute__((target("avx2"))) void avx2_record(const double* coefficients, std
     const __m256d two_s = _mm256_set1_pd(2.0 * s);
     __m256d b1 = _mm256_setzero_pd(), b2 = _mm256_setzero_pd();
     __m256d v1 = _mm256_setzero_pd(), v2 = _mm256_setzero_pd();
-    for (std::size_t k = coefficient_count - 1; k >= 1; --k) {
-        const __m256d ck = load_three<Descending>(c0, c1, c2, coefficient_count, k);
-        if constexpr (WithDerivative) {
-            const __m256d v = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(two_s, v1), v2), _mm256_add_pd(b1, b1));
-            v2 = v1;
-            v1 = v;
+    // Steps k = K-1 down to 1, four at a time from contiguous coefficients
+    // (memory order runs with the steps when descending, against them when
+    // ascending), then one at a time.
+    std::size_t k = coefficient_count - 1;
+    __m256d group[4];
+    for (; k >= 4; k -= 4) {
+        if constexpr (Descending) {
+            load_four_steps(c0, c1, c2, coefficient_count - 1 - k, group);
+            for (int j = 0; j < 4; ++j) clenshaw_step<WithDerivative>(group[j], two_s, b1, b2, v1, v2);
+        } else {
+            load_four_steps(c0, c1, c2, k - 3, group);
+            for (int j = 3; j >= 0; --j) clenshaw_step<WithDerivative>(group[j], two_s, b1, b2, v1, v2);
         }
-        const __m256d b = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(two_s, b1), b2), ck);
-        b2 = b1;
-        b1 = b;
+    }
+    for (; k >= 1; --k) {
+        clenshaw_step<WithDerivative>(load_three<Descending>(c0, c1, c2, coefficient_count, k), two_s, b1, b2, v1,
+                                      v2);
     }
     const __m256d first = load_three<Descending>(c0, c1, c2, coefficient_count, 0);
     alignas(32) double lanes[4];
