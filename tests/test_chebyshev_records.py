@@ -2,6 +2,7 @@
 evaluation of the same coefficients, path selection, the five module functions
 and their refusals."""
 
+import gc
 import math
 
 import numpy as np
@@ -267,3 +268,15 @@ def test_only_the_bulk_function_releases_the_lock(native, de421_path):
                                                           True))
     record = coefficients[0]
     assert not other_thread_runs_during(lambda: [native.spk_chebyshev_record(record, 0.5) for _ in range(2000)])
+
+
+def test_bulk_call_leaves_the_cycle_collector_as_it_found_it(native):
+    series = [[[1.0, 0.0]] * 3] * 2
+    try:
+        for enabled in (True, False):
+            (gc.enable if enabled else gc.disable)()
+            for need_rates in (True, False):
+                native.spk_chebyshev_series_bulk_evaluate(series, [0, 1], [0.5, -0.5], [1.0, 1.0], need_rates)
+                assert gc.isenabled() is enabled
+    finally:
+        gc.enable()
