@@ -137,3 +137,34 @@ def to_legacy(src, dst, locfmt=b"\x00garbage"):
     raw[88:96] = locfmt
     Path(dst).write_bytes(bytes(raw))
     return dst
+
+
+def chebyshev_array(records, *, init=0.0, intlen=86400.0, rsize=None, n=None):
+    """The doubles of a type 2/3 segment: each record is MID, RADIUS and its
+    coefficients; then INIT, INTLEN, RSIZE and N (overridable with any value)."""
+    records = [list(r) for r in records]
+    width = 2 + len(records[0]) if records else 2
+    values = []
+    for i, coefficients in enumerate(records):
+        values += [init + (i + 0.5) * intlen, intlen / 2.0] + coefficients
+    return values + [init, intlen, float(width if rsize is None else rsize), float(len(records) if n is None else n)]
+
+
+def type13_array(states, epochs_seconds, *, window, n=None):
+    """The doubles of a type-13 segment: states, epochs, the epoch directory
+    (every 100th epoch), the window value and N (overridable)."""
+    values = [v for state in states for v in state] + list(epochs_seconds)
+    values += [epochs_seconds[k] for k in range(99, len(epochs_seconds) - 1, 100)]
+    return values + [float(window), float(len(epochs_seconds) if n is None else n)]
+
+
+ARRAY_START = 3 * RECORD // 8 + 1  # address of the first array written by write_spk
+
+
+def write_segment(path, doubles, data_type, *, little_endian=True, **descriptor):
+    """One-segment SPK holding `doubles` from address ARRAY_START on;
+    descriptor overrides such as start_i and end_i."""
+    segment = {"doubles": doubles, "start_et": 0.0, "end_et": 86400.0, "target": 1000, "center": 10, "frame": 1,
+               "data_type": data_type, **descriptor}
+    return write_spk(path, [segment], little_endian=little_endian)
+

@@ -15,5 +15,8 @@ namespace py = pybind11;
 
 void bind_vectors(py::module_& m);
 void bind_daf_catalog(py::module_& m);
+void bind_spk_payloads(py::module_& m);
+void bind_chebyshev_records(py::module_& m);
+void bind_type13_records(py::module_& m);
 
 }  // namespace tavrin::native::module

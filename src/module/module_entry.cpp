@@ -23,4 +23,7 @@ PYBIND11_MODULE(_tavrin_native, m, py::multiple_interpreters::not_supported()) {
     m.doc() = "Tavrin Native Backend Forge";
     tn::bind_vectors(m);
     tn::bind_daf_catalog(m);
+    tn::bind_spk_payloads(m);
+    tn::bind_chebyshev_records(m);
+    tn::bind_type13_records(m);
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace tavrin::native {
+
+// The discrete states of one SPK type-13 segment in memory.
+struct SpkType13Payload {
+    std::int32_t count = 0;   // N
+    std::int32_t window = 0;  // the stored window value, truncated toward zero
+    // 6N doubles, component-major: element k*N + j is component k
+    // (x, y, z in km, vx, vy, vz in km/s) of state j.
+    std::vector<double> states;
+    std::vector<double> epochs_jd;  // N Julian dates (TDB)
+};
+
+// Reads the type-13 segment stored at the 1-based DAF addresses
+// [start_i, end_i] of a seekable binary stream. The payload span is checked
+// against the stream's size before anything is allocated.
+SpkType13Payload read_spk_type13_payload(std::istream& in, std::int64_t start_i, std::int64_t end_i,
+                                         bool little_endian);
+
+// Opens `path` for binary reading ("unable to open DAF file") and reads the
+// segment as above; the file is closed on every exit path.
+SpkType13Payload read_spk_type13_payload_file(const std::string& path, std::int64_t start_i, std::int64_t end_i,
+                                              bool little_endian);
+
+}  // namespace tavrin::native
