@@ -8,6 +8,8 @@ import subprocess
 import sys
 
 import pytest
+
+import daf_files
 from lock_release import other_thread_runs_during
 
 
@@ -119,6 +121,21 @@ def test_argument_type_mismatch_is_type_error(native):
         native.read_daf_catalog(42)
 
 
-def test_lock_release_is_detected_only_where_it_happens(native, de421_path):
-    assert other_thread_runs_during(lambda: native.read_daf_catalog(de421_path))
+@pytest.fixture(scope="module")
+def long_catalogue(tmp_path_factory):
+    """A DAF whose catalogue takes milliseconds to read: a chain of 2,000
+    summary records of 25 summaries each."""
+    summary = ((0.0, 86400.0), (399, 3, 1, 2, 385, 400))
+    records = [daf_files.file_record(fward=2)]
+    count = 2000
+    for k in range(count):
+        nxt = 0.0 if k == count - 1 else float(2 * k + 4)
+        records.append(daf_files.summary_record([summary] * 25, next_record=nxt))
+        records.append(daf_files.name_record([b"segment"] * 25))
+    return str(daf_files.write_records(tmp_path_factory.mktemp("long") / "long.bsp", records))
+
+
+def test_lock_release_is_detected_only_where_it_happens(native, long_catalogue):
+    assert len(native.read_daf_catalog(long_catalogue)["summaries"]) == 50000
+    assert other_thread_runs_during(lambda: native.read_daf_catalog(long_catalogue))
     assert not other_thread_runs_during(lambda: native.Mat3.rot_x(0.5).inverse())
