@@ -10,5 +10,6 @@ namespace tavrin::native::testing {
 namespace py = pybind11;
 
 void bind_frame_testing(py::module_& m);
+void bind_numerics_testing(py::module_& m);
 
 }  // namespace tavrin::native::testing
