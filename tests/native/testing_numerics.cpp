@@ -103,6 +103,10 @@ void set_float_environment(std::uint16_t control, std::uint32_t mxcsr) {
 void bind_numerics_testing(py::module_& m) {
     m.def("lock_state_probe", &lock_state_probe, py::arg("x"));
     m.def("lock_state_vec3_probe", &lock_state_vec3_probe, py::arg("t"));
+    // Same signature, but a closure with state: never called directly.
+    m.def(
+        "lock_state_probe_with_state",
+        [offset = 0.0](double) { return (PyGILState_Check() != 0 ? 1.0 : 0.0) + offset; }, py::arg("x"));
     m.def("native_sine", &native_sine, py::arg("x"));
     m.def("call_scalar_without_lock", &call_scalar_without_lock, py::arg("f"), py::arg("x"));
     m.def("call_ephemeris_without_lock", &call_ephemeris_without_lock, py::arg("f"), py::arg("t"));
