@@ -2,6 +2,7 @@
 
 import gc
 import math
+import signal
 import sys
 
 import numpy as np
@@ -181,6 +182,22 @@ def test_scan_accepts_the_smallest_advancing_step(native):
     f = Counting(lambda x: 1.0)
     native.find_extrema(f, -1.0 - 8 * ulp, -1.0, ulp)
     assert len(f.calls) == 9
+
+
+def test_long_scan_over_a_builtin_stops_on_a_signal(native):
+    # math.sin never enters the interpreter loop; the callback handles pending
+    # signals itself. The scan below would take days.
+    def interrupt(signum, frame):
+        raise Boom("interrupted")
+
+    previous = signal.signal(signal.SIGALRM, interrupt)
+    try:
+        signal.setitimer(signal.ITIMER_REAL, 0.05)
+        with pytest.raises(Boom, match="interrupted"):
+            native.find_roots(math.sin, 0.0, 1e12, 1e-3)
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, previous)
 
 
 # ---------------------------------------------------------------- light time

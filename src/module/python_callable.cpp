@@ -29,8 +29,13 @@ public:
         }
     }
 
-    // Calls the object with one float; the lock must be held.
+    // Calls the object with one float; the lock must be held. Pending signals
+    // are handled first, so that a long scan over a built-in callable (which
+    // never enters the interpreter loop) still stops on KeyboardInterrupt.
     py::object call(double x) const {
+        if (PyErr_CheckSignals() != 0) {
+            throw py::error_already_set();
+        }
         const py::float_ argument(x);
         PyObject* result = PyObject_CallOneArg(object_.ptr(), argument.ptr());
         if (result == nullptr) {
