@@ -13,7 +13,10 @@ namespace tavrin::native::module {
 
 namespace py = pybind11;
 
+void bind_interval_enclosure(py::module_& m);
 void bind_vectors(py::module_& m);
+void bind_root_finding(py::module_& m);
+void bind_interpolation(py::module_& m);
 void bind_daf_catalog(py::module_& m);
 void bind_spk_payloads(py::module_& m);
 void bind_chebyshev_records(py::module_& m);

@@ -10,7 +10,8 @@
 // coordinate conversions, DAF catalogue, SPK payloads, Chebyshev records,
 // type-13 records, SPK handle, PCK handle, evaluators, planetary evaluator,
 // calendar and time scales, Earth orientation, then the searches, eclipses,
-// astrology, visibility and lunar-limb families.
+// astrology, visibility and lunar-limb families. The private interval
+// enclosure function comes first, before the docstring is set.
 
 #include <pybind11/pybind11.h>
 
@@ -20,8 +21,11 @@ namespace py = pybind11;
 namespace tn = tavrin::native::module;
 
 PYBIND11_MODULE(_tavrin_native, m, py::multiple_interpreters::not_supported()) {
+    tn::bind_interval_enclosure(m);
     m.doc() = "Tavrin Native Backend Forge";
     tn::bind_vectors(m);
+    tn::bind_root_finding(m);
+    tn::bind_interpolation(m);
     tn::bind_daf_catalog(m);
     tn::bind_spk_payloads(m);
     tn::bind_chebyshev_records(m);

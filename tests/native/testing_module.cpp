@@ -11,4 +11,5 @@ namespace testing = tavrin::native::testing;
 PYBIND11_MODULE(_tavrin_native_testing, m) {
     testing::bind_frame_testing(m);
     testing::bind_kernels_testing(m);
+    testing::bind_numerics_testing(m);
 }
