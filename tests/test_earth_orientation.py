@@ -315,7 +315,8 @@ def test_rotation_matrix_helpers_against_numpy(native):
     "call, message",
     [
         (lambda n: n.rotation_matrix_apply([[1, 0, 0]] * 3, [1, 2]), "vec3 must have exactly 3 components"),
-        (lambda n: n.rotation_matrix_apply([[1, 0], [0, 1], [0, 0]], [1, 2, 3]), "mat3 rows must have exactly 3 columns"),
+        (lambda n: n.rotation_matrix_apply([[1, 0], [0, 1], [0, 0]], [1, 2, 3]),
+         "mat3 rows must have exactly 3 columns"),
         (lambda n: n.rotation_matrix_multiply([[1, 0, 0]] * 2, [[1, 0, 0]] * 3), "mat3 must have exactly 3 rows"),
         (lambda n: n.rotation_matrix_multiply([[1, 0, 0]] * 3, [[1, 0, 0]] * 4), "mat3 must have exactly 3 rows"),
         (lambda n: n.apply_frame_bias([1.0, 0.0]), "vec3 must have exactly 3 components"),
@@ -334,7 +335,8 @@ def test_frame_bias(native):
     assert native.apply_frame_bias([0, 0, 1]) == (-b, c, 1.0)
     bias = np.array([[1.0, a, -b], [-a, 1.0, c], [b, -c, 1.0]])
     for v in np.random.default_rng(8).normal(size=(20, 3)):
-        np.testing.assert_allclose(native.apply_frame_bias(v.tolist()), bias @ v, rtol=0, atol=1e-15 * np.linalg.norm(v))
+        np.testing.assert_allclose(native.apply_frame_bias(v.tolist()), bias @ v,
+                                   rtol=0, atol=1e-15 * np.linalg.norm(v))
 
 
 def test_aberration_against_erfa(native):

@@ -113,20 +113,21 @@ py::tuple position_to_tuple(const SphericalPosition& p) { return triple_to_tuple
 
 py::tuple pair_to_tuple(const AnglePair& p) { return py::make_tuple(p.lon_deg, p.lat_deg); }
 
-// A bulk operation over three columns and a reference vector: the lengths are
-// checked with the interpreter lock held, the loop runs without it.
-template <typename Result, typename Operation>
-Result run_released(const Column& x, const Column& y, const Column& z, Operation operation) {
+// Runs a bulk operation over three columns: the lengths are checked with the
+// interpreter lock held, the loop runs without it.
+template <typename Operation>
+auto run_released(const Column& x, const Column& y, const Column& z, Operation operation) {
     require_same_size(x.values.size(), y.values.size(), z.values.size());
     py::gil_scoped_release release;
-    return operation();
+    return operation(x.values, y.values, z.values);
 }
 
 }  // namespace
 
 void bind_coordinate_conversions(py::module_& m) {
     m.def(
-        "radec_to_vec3", [](double ra_deg, double dec_deg, double dist) { return spherical_to_vec3(ra_deg, dec_deg, dist); },
+        "radec_to_vec3",
+        [](double ra_deg, double dec_deg, double dist) { return spherical_to_vec3(ra_deg, dec_deg, dist); },
         py::arg("ra_deg"), py::arg("dec_deg"), py::arg("dist") = 1.0);
     m.def(
         "vec3_to_radec", [](const Vec3& v) { return position_to_tuple(vec3_to_spherical(v)); }, py::arg("v"));
@@ -161,43 +162,43 @@ void bind_coordinate_conversions(py::module_& m) {
     m.def(
         "normalize_vectors_bulk",
         [](const Column& x, const Column& y, const Column& z) {
-            return columns_to_tuple(
-                run_released<Columns>(x, y, z, [&] { return normalize_vectors_bulk(x.values, y.values, z.values); }));
+            return columns_to_tuple(run_released(x, y, z, normalize_vectors_bulk));
         },
         py::arg("x"), py::arg("y"), py::arg("z"));
     m.def(
         "dot_product_bulk",
         [](const Column& x, const Column& y, const Column& z, const Vec3& reference) {
-            return column_to_list(run_released<std::vector<double>>(
-                x, y, z, [&] { return dot_product_bulk(x.values, y.values, z.values, reference); }));
+            return column_to_list(run_released(x, y, z, [&](const auto& a, const auto& b, const auto& c) {
+                return dot_product_bulk(a, b, c, reference);
+            }));
         },
         py::arg("x"), py::arg("y"), py::arg("z"), py::arg("reference"));
     m.def(
         "cross_product_bulk",
         [](const Column& x, const Column& y, const Column& z, const Vec3& reference) {
-            return columns_to_tuple(
-                run_released<Columns>(x, y, z, [&] { return cross_product_bulk(x.values, y.values, z.values, reference); }));
+            return columns_to_tuple(run_released(x, y, z, [&](const auto& a, const auto& b, const auto& c) {
+                return cross_product_bulk(a, b, c, reference);
+            }));
         },
         py::arg("x"), py::arg("y"), py::arg("z"), py::arg("reference"));
     m.def(
         "project_onto_plane_bulk",
         [](const Column& x, const Column& y, const Column& z, const Vec3& plane_normal) {
-            return columns_to_tuple(
-                run_released<Columns>(x, y, z, [&] { return project_onto_plane_bulk(x.values, y.values, z.values, plane_normal); }));
+            return columns_to_tuple(run_released(x, y, z, [&](const auto& a, const auto& b, const auto& c) {
+                return project_onto_plane_bulk(a, b, c, plane_normal);
+            }));
         },
         py::arg("x_in"), py::arg("y_in"), py::arg("z_in"), py::arg("plane_normal"));
     m.def(
         "cartesian_to_spherical_bulk",
         [](const Column& x, const Column& y, const Column& z) {
-            return columns_to_tuple(
-                run_released<Columns>(x, y, z, [&] { return cartesian_to_spherical_bulk(x.values, y.values, z.values); }));
+            return columns_to_tuple(run_released(x, y, z, cartesian_to_spherical_bulk));
         },
         py::arg("x"), py::arg("y"), py::arg("z"));
     m.def(
         "spherical_to_cartesian_bulk",
         [](const Column& lon_deg, const Column& lat_deg, const Column& radius_km) {
-            return columns_to_tuple(run_released<Columns>(
-                lon_deg, lat_deg, radius_km, [&] { return spherical_to_cartesian_bulk(lon_deg.values, lat_deg.values, radius_km.values); }));
+            return columns_to_tuple(run_released(lon_deg, lat_deg, radius_km, spherical_to_cartesian_bulk));
         },
         py::arg("lon_deg"), py::arg("lat_deg"), py::arg("radius_km"));
     m.def(

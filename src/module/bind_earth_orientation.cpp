@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -100,12 +101,13 @@ void bind_earth_orientation(py::module_& m) {
     m.def(
         "nutation_2000a",
         [](double jd_tt) {
-            NutationAngles angles;
-            {
+            // A memo hit takes nanoseconds: the lock is released only to compute.
+            std::optional<NutationAngles> angles = memoised_nutation(jd_tt);
+            if (!angles) {
                 py::gil_scoped_release release;
                 angles = nutation_iers2000(jd_tt);
             }
-            return py::make_tuple(angles.dpsi * kRadToDeg, angles.deps * kRadToDeg);
+            return py::make_tuple(angles->dpsi * kRadToDeg, angles->deps * kRadToDeg);
         },
         py::arg("jd_tt"));
     m.def("_runtime_avx2_available", [] { return probe_avx2(); });

@@ -3,6 +3,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -14,8 +16,8 @@ std::atomic<std::shared_ptr<const NutationSeries>> g_series;
 std::atomic<std::uint64_t> g_generation{0};
 
 // The per-thread memo: eight slots keyed by exact epoch and generation,
-// replaced round-robin. Zero-initialised; generation 0 never answers because
-// a lookup only happens once a registration has advanced the counter.
+// replaced round-robin. Zero-initialised; generation 0 (no registration yet)
+// is never looked up, so the zeroed slots never answer.
 struct NutationThreadCache {
     struct Slot {
         double jd_tt;
@@ -28,6 +30,18 @@ struct NutationThreadCache {
 };
 
 thread_local NutationThreadCache t_cache{};
+
+std::optional<NutationAngles> find_in_memo(double jd_tt, std::uint64_t generation) {
+    if (generation == 0) {
+        return std::nullopt;
+    }
+    for (const auto& slot : t_cache.slots) {
+        if (slot.jd_tt == jd_tt && slot.generation == generation) {
+            return NutationAngles{slot.dpsi, slot.deps};
+        }
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -43,24 +57,24 @@ bool nutation_2000r06_series_ready() { return g_series.load() != nullptr; }
 
 std::shared_ptr<const NutationSeries> current_nutation_series() { return g_series.load(); }
 
+std::optional<NutationAngles> memoised_nutation(double jd_tt) { return find_in_memo(jd_tt, g_generation.load()); }
+
 NutationAngles nutation_iers2000(double jd_tt) {
-    // The generation is read first so that a memo hit costs no shared-pointer
-    // traffic. A non-zero generation implies a published series: the pointer
-    // is stored before the counter advances.
+    // The generation is read before the series: a memo hit then costs no
+    // shared-pointer traffic, and the series loaded below is at least as new
+    // as the generation its result is stored under (the pointer is published
+    // before the counter advances), so a slot never pairs a new generation
+    // with an old series.
     const std::uint64_t generation = g_generation.load();
-    NutationThreadCache& cache = t_cache;
-    if (generation != 0) {
-        for (const auto& slot : cache.slots) {
-            if (slot.jd_tt == jd_tt && slot.generation == generation) {
-                return NutationAngles{slot.dpsi, slot.deps};
-            }
-        }
+    if (const auto memoised = find_in_memo(jd_tt, generation)) {
+        return *memoised;
     }
     const std::shared_ptr<const NutationSeries> series = g_series.load();
     if (!series) {
         throw std::runtime_error("Native IERS 2000_R06 nutation tables are not registered");
     }
     const NutationAngles angles = evaluate_nutation_series(*series, jd_tt);
+    NutationThreadCache& cache = t_cache;
     cache.slots[cache.next] = {jd_tt, generation, angles.dpsi, angles.deps};
     cache.next = (cache.next + 1) % cache.slots.size();
     return angles;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "time/nutation_evaluation.hpp"
@@ -26,5 +27,9 @@ std::shared_ptr<const NutationSeries> current_nutation_series();
 // series, through the calling thread's memo of the eight most recently
 // computed epochs. Throws std::runtime_error before any registration.
 NutationAngles nutation_iers2000(double jd_tt);
+
+// The calling thread's memoised nutation for exactly this epoch under the
+// current registration, if any; nothing before the first registration.
+std::optional<NutationAngles> memoised_nutation(double jd_tt);
 
 }  // namespace tavrin::native
