@@ -91,6 +91,28 @@ def test_apparent_sidereal_time_without_nutation_adds_only_the_complementary_ter
             0.002, abs=1e-9)
 
 
+def test_sidereal_reduction_never_returns_360(native):
+    # With dpsi = -GMST and obliquity 0 the apparent sidereal time reduces the
+    # complementary terms c alone. Where c changes sign, a tiny negative c
+    # gives c + 360, which rounds to 360: that must come back as 0.
+    def reduced_c(jd):
+        return native.apparent_sidereal_time(jd, -native.greenwich_mean_sidereal_time(jd), 0.0)
+
+    grid = np.linspace(2453900.0, 2453915.0, 301)
+    lo, hi = next((a, b) for a, b in zip(grid, grid[1:]) if (reduced_c(a) > 180.0) != (reduced_c(b) > 180.0))
+    lo_side = reduced_c(lo) > 180.0
+    while True:
+        mid = (lo + hi) / 2.0
+        if mid in (lo, hi):
+            break
+        if (reduced_c(mid) > 180.0) == lo_side:
+            lo = mid
+        else:
+            hi = mid
+    values = sorted([reduced_c(lo), reduced_c(hi)])
+    assert values[0] == 0.0 and 359.9 < values[1] < 360.0
+
+
 # --- nutation ---------------------------------------------------------------
 
 

@@ -9,14 +9,20 @@ namespace {
 constexpr double kArcsecToRad = 4.84813681109536e-6;
 constexpr double kTwoPi = 6.283185307179586;
 
-double wrap_degrees(double x) { return x - 360.0 * std::floor(x / 360.0); }
+// x - 360 floor(x / 360); a tiny negative x rounds to exactly 360, which is
+// returned as 0 to keep the result in [0, 360).
+double wrap_degrees(double x) {
+    const double r = x - 360.0 * std::floor(x / 360.0);
+    return r >= 360.0 ? 0.0 : r;
+}
 double wrap_radians(double x) { return x - kTwoPi * std::floor(x / kTwoPi); }
 
 }  // namespace
 
 double earth_rotation_angle(double jd_ut) {
     const double turns = (jd_ut - 2451545.0) * 1.0027378119113546 + 0.779057273264;
-    return (turns - std::floor(turns)) * 360.0;
+    const double theta = (turns - std::floor(turns)) * 360.0;
+    return theta >= 360.0 ? 0.0 : theta;
 }
 
 double greenwich_mean_sidereal_time(double jd_ut) {
