@@ -313,10 +313,16 @@ def test_series_reader_refuses_unknown_layouts(tmp_path):
     np.savez(path, a=np.zeros((2, 2), dtype=">f8"))
     with pytest.raises(RuntimeError, match="unsupported array layout"):
         tables_module._read_series(path)
-    with zipfile.ZipFile(path, "w") as archive:
-        archive.writestr("a.npy", b"not an array")
-    with pytest.raises(RuntimeError, match="not an NPY array"):
-        tables_module._read_series(path)
+    header = b"{'descr': '<f8', 'fortran_order': False, 'shape': (1000, 2), }"
+    for content, message in [
+        (b"not an array", "not an NPY array"),
+        (b"\x93NUMPY\x01\x00\xff\x00{'descr'", "malformed NPY header"),
+        (b"\x93NUMPY\x01\x00" + bytes([len(header), 0]) + header + b"\0" * 64, "truncated NPY array"),
+    ]:
+        with zipfile.ZipFile(path, "w") as archive:
+            archive.writestr("a.npy", content)
+        with pytest.raises(RuntimeError, match=message):
+            tables_module._read_series(path)
 
 
 # --- vector helpers ---------------------------------------------------------

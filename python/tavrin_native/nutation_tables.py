@@ -51,24 +51,31 @@ def nutation_series_path() -> Path:
 def _read_npy(data: bytes, name: str):
     """Rows of a two-dimensional (or flat) array stored in NPY format, read
     with the standard library."""
-    if data[:6] != b"\x93NUMPY":
+    if len(data) < 10 or data[:6] != b"\x93NUMPY":
         raise RuntimeError(f"{name}: not an NPY array")
-    major = data[6]
-    if major == 1:
-        (header_length,) = struct.unpack_from("<H", data, 8)
-        start = 10
-    else:
-        (header_length,) = struct.unpack_from("<I", data, 8)
-        start = 12
-    header = ast.literal_eval(data[start:start + header_length].decode("latin1"))
-    code = _NPY_CODES.get(header["descr"])
-    if code is None or header["fortran_order"]:
-        raise RuntimeError(f"{name}: unsupported array layout {header['descr']}")
-    shape = header["shape"]
+    try:
+        if data[6] == 1:
+            (header_length,) = struct.unpack_from("<H", data, 8)
+            start = 10
+        else:
+            (header_length,) = struct.unpack_from("<I", data, 8)
+            start = 12
+        header = ast.literal_eval(data[start:start + header_length].decode("latin1"))
+        descr, fortran_order, shape = header["descr"], header["fortran_order"], tuple(header["shape"])
+    except (struct.error, ValueError, SyntaxError, KeyError, TypeError) as error:
+        raise RuntimeError(f"{name}: malformed NPY header") from error
+    code = _NPY_CODES.get(descr)
+    if code is None or fortran_order or len(shape) > 2:
+        raise RuntimeError(f"{name}: unsupported array layout {descr} {shape}")
     count = 1
     for extent in shape:
         count *= extent
-    values = struct.unpack_from(f"<{count}{code}", data, start + header_length)
+    # The element count is checked against the bytes present before anything
+    # is unpacked.
+    try:
+        values = struct.unpack_from(f"<{count}{code}", data, start + header_length)
+    except struct.error as error:
+        raise RuntimeError(f"{name}: truncated NPY array") from error
     if len(shape) != 2:
         return list(values)
     columns = shape[1]

@@ -15,6 +15,8 @@ double wrap_degrees(double x) {
     const double r = x - 360.0 * std::floor(x / 360.0);
     return r >= 360.0 ? 0.0 : r;
 }
+
+// Into [0, 2 pi) for the fundamental arguments of the complementary terms.
 double wrap_radians(double x) { return x - kTwoPi * std::floor(x / kTwoPi); }
 
 }  // namespace
@@ -22,6 +24,7 @@ double wrap_radians(double x) { return x - kTwoPi * std::floor(x / kTwoPi); }
 double earth_rotation_angle(double jd_ut) {
     const double turns = (jd_ut - 2451545.0) * 1.0027378119113546 + 0.779057273264;
     const double theta = (turns - std::floor(turns)) * 360.0;
+    // A fraction a hair below 1 can round up to a full turn.
     return theta >= 360.0 ? 0.0 : theta;
 }
 
