@@ -26,8 +26,11 @@ PYBIND11_MODULE(_tavrin_native, m, py::multiple_interpreters::not_supported()) {
     tn::bind_vectors(m);
     tn::bind_root_finding(m);
     tn::bind_interpolation(m);
+    tn::bind_coordinate_conversions(m);
     tn::bind_daf_catalog(m);
     tn::bind_spk_payloads(m);
     tn::bind_chebyshev_records(m);
     tn::bind_type13_records(m);
+    tn::bind_calendar_time_scales(m);
+    tn::bind_earth_orientation(m);
 }

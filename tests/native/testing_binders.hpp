@@ -12,5 +12,6 @@ namespace py = pybind11;
 void bind_frame_testing(py::module_& m);
 void bind_kernels_testing(py::module_& m);
 void bind_numerics_testing(py::module_& m);
+void bind_time_testing(py::module_& m);
 
 }  // namespace tavrin::native::testing

@@ -12,4 +12,5 @@ PYBIND11_MODULE(_tavrin_native_testing, m) {
     testing::bind_frame_testing(m);
     testing::bind_kernels_testing(m);
     testing::bind_numerics_testing(m);
+    testing::bind_time_testing(m);
 }
