@@ -356,15 +356,18 @@ def test_vector_helper_shape_errors(native, call, message):
         call(native)
 
 
-def test_frame_bias(native):
+def test_frame_bias_is_the_icrs_to_j2000_bias(native):
     a, b, c = 3.3060414542221477e-8, 8.056148938997159e-8, 7.078279744199226e-8
-    assert native.apply_frame_bias((1, 0, 0)) == (1.0, -a, b)
-    assert native.apply_frame_bias([0, 1, 0]) == (a, 1.0, -c)
-    assert native.apply_frame_bias([0, 0, 1]) == (-b, c, 1.0)
-    bias = np.array([[1.0, a, -b], [-a, 1.0, c], [b, -c, 1.0]])
+    assert native.apply_frame_bias((1, 0, 0)) == (1.0, c, -b)
+    assert native.apply_frame_bias([0, 1, 0]) == (-c, 1.0, -a)
+    assert native.apply_frame_bias([0, 0, 1]) == (b, a, 1.0)
+    # ERFA's IAU 2006 bias rotation: it differs from the first-order matrix
+    # at second order and by the rounding of xi_0 to 0.016617" (both below
+    # 1e-12 rad), while a misplaced offset would show at 1e-7.
+    rb, _rp, _rbp = erfa.bp06(2451545.0, 0.0)
     for v in np.random.default_rng(8).normal(size=(20, 3)):
-        np.testing.assert_allclose(native.apply_frame_bias(v.tolist()), bias @ v,
-                                   rtol=0, atol=1e-15 * np.linalg.norm(v))
+        np.testing.assert_allclose(native.apply_frame_bias(v.tolist()), rb @ v,
+                                   rtol=0, atol=1e-12 * np.linalg.norm(v))
 
 
 def test_aberration_against_erfa(native):

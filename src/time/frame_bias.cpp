@@ -6,7 +6,7 @@ Vec3 apply_frame_bias(const Vec3& v) {
     constexpr double a = kFrameBiasA;
     constexpr double b = kFrameBiasB;
     constexpr double c = kFrameBiasC;
-    return {v.x + a * v.y - b * v.z, -a * v.x + v.y + c * v.z, b * v.x - c * v.y + v.z};
+    return {v.x - c * v.y + b * v.z, c * v.x + v.y + a * v.z, -b * v.x - a * v.y + v.z};
 }
 
 }  // namespace tavrin::native
