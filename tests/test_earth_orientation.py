@@ -361,10 +361,10 @@ def test_frame_bias_is_the_icrs_to_j2000_bias(native):
     assert native.apply_frame_bias((1, 0, 0)) == (1.0, c, -b)
     assert native.apply_frame_bias([0, 1, 0]) == (-c, 1.0, -a)
     assert native.apply_frame_bias([0, 0, 1]) == (b, a, 1.0)
-    # ERFA's IAU 2006 bias rotation: it differs from the first-order matrix
-    # at second order and by the rounding of xi_0 to 0.016617" (both below
-    # 1e-12 rad), while a misplaced offset would show at 1e-7.
-    rb, _rp, _rbp = erfa.bp06(2451545.0, 0.0)
+    # ERFA's bias rotation from the same three offsets differs from the
+    # first-order matrix at second order and by the rounding of xi_0 to
+    # 0.016617" (both well below 1e-12 rad); a misplaced offset shows at 1e-7.
+    rb, _rp, _rbp = erfa.bp00(2451545.0, 0.0)
     for v in np.random.default_rng(8).normal(size=(20, 3)):
         np.testing.assert_allclose(native.apply_frame_bias(v.tolist()), rb @ v,
                                    rtol=0, atol=1e-12 * np.linalg.norm(v))
