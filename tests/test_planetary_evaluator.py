@@ -61,7 +61,7 @@ def angle_difference(a, b):
 def test_apparent_positions_match_skyfield(native, kernel, specs, planets, timescale):
     earth = planets["earth"]
     worst_angle = worst_distance = 0.0
-    for jd_tdb in np.random.default_rng(7).uniform(2415100.0, 2469700.0, 60):
+    for jd_tdb in np.random.default_rng(7).uniform(2415100.0, 2469700.0, 200):
         t = timescale.tdb_jd(jd_tdb)
         rows = evaluate(native, kernel, specs, jd_tdb, t.tt)
         for name, longitude, latitude, distance, speed, retrograde in rows:
@@ -115,6 +115,69 @@ def test_speed_by_central_difference_crosses_zero_smoothly(native, kernel, specs
     geometric = evaluate(native, kernel, specs, jd_tdb, jd_tt, ["Sun", "Moon"])
     assert abs(geometric[0][4] - sun_speed) < 1e-3
     assert abs(geometric[1][4] - moon_speed) < 0.05
+
+
+def test_speeds_against_their_definitions(native, kernel, specs):
+    """The with-speed entry's speed is the folded central difference of the
+    positions-only longitudes; the positions-only speed is the rate of the
+    geometric geocentric longitude on the ecliptic of the given obliquity."""
+    routes, body_specs = specs
+    evaluator = native.NativePlanetaryEvaluator(kernel)
+    jd, step = 2456789.1, 0.25
+    frames = [positions.true_of_date_frame(jd + k * step) for k in (0, -1, 1)]
+    with_speed = evaluator.evaluate_all_planets_apparent_with_speed(
+        list(positions.BODIES), routes, body_specs, jd, frames[0][1], frames[0][0], step, jd - step, frames[1][1],
+        frames[1][0], jd + step, frames[2][1], frames[2][0])
+    minus, plus = (evaluator.evaluate_all_planets_apparent_geocentric_ecliptic(
+        list(positions.BODIES), routes, body_specs, jd + k * step, frames[i][1], frames[i][0])
+        for i, k in ((1, -1), (2, 1)))
+    centre = evaluate(native, kernel, specs, jd, jd)
+    for row, before, after, geometric in zip(with_speed, minus, plus, centre):
+        difference = (after[1] - before[1] + 180.0) % 360.0 - 180.0
+        assert row[4] == pytest.approx(difference / (2 * step), rel=1e-12, abs=1e-12)
+        assert row[1:4] == geometric[1:4]
+
+    obliquity = 23.4
+
+    def geometric_longitude(name, t):
+        def position(spec_list):
+            return sum(np.array(kernel.segment_position(*spec, t)) for spec in spec_list)
+        earth = position([routes[1], routes[2]])
+        x, y, z = position(body_specs[name]) - earth
+        e = math.radians(obliquity)
+        return math.degrees(math.atan2(math.cos(e) * y + math.sin(e) * z, x))
+
+    rows = evaluator.evaluate_all_planets_apparent_geocentric_ecliptic(
+        list(positions.BODIES), routes, body_specs, jd, obliquity, IDENTITY)
+    h = 1e-3
+    for name, *_, speed, _ in rows:
+        numeric = ((geometric_longitude(name, jd + h) - geometric_longitude(name, jd - h) + 180.0) % 360.0
+                   - 180.0) / (2 * h)
+        assert speed == pytest.approx(numeric, rel=1e-6, abs=1e-7)
+
+
+def test_shared_objects_across_threads_match_sequential_results(native, de421_path, specs):
+    """Threads share one handle, one planetary evaluator and the segment
+    evaluators they hand out; with the lock released, every result equals
+    the sequential one."""
+    from concurrent.futures import ThreadPoolExecutor
+
+    kernel = native.open_spk_kernel(de421_path)
+    evaluator = native.NativePlanetaryEvaluator(kernel)
+    routes, body_specs = specs
+    segments = [kernel.load_segment_evaluator(*spec) for spec in routes[:4]]
+    epochs = [2451545.0 + 37.3 * k for k in range(40)]
+
+    def work(jd):
+        return (evaluator.evaluate_all_planets_apparent_geocentric_ecliptic(
+                    list(positions.BODIES), routes, body_specs, jd, 23.4, IDENTITY),
+                [kernel.segment_position_and_velocity(*spec, jd) for spec in routes],
+                [segment.evaluate(jd) for segment in segments])
+
+    expected = [work(jd) for jd in epochs]
+    with ThreadPoolExecutor(max_workers=8) as pool:
+        for _ in range(5):
+            assert list(pool.map(work, epochs)) == expected
 
 
 def test_zero_rate_step_gives_non_finite_speeds(native, kernel, specs):
