@@ -23,7 +23,7 @@ std::uint64_t address_key(const PckSegment& segment) {
 
 }  // namespace
 
-std::shared_ptr<NativePckKernelHandle> open_pck_kernel(const std::string& path) {
+std::shared_ptr<NativePckKernelHandle> NativePckKernelHandle::open(const std::string& path) {
     std::ifstream stream = open_binary_file(path, "unable to open DAF file");
     const DafCatalog catalog = read_daf_catalog(stream);
     if (catalog.locidw != "DAF/PCK" || catalog.nd != 2 || catalog.ni != 5) {

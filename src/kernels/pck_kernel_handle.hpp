@@ -38,6 +38,10 @@ struct PckCatalogHeader {
 // after close. The file closes at close() or when the handle is destroyed.
 class NativePckKernelHandle {
 public:
+    // Opens a binary PCK kernel and validates its catalogue and every
+    // segment; the file is closed again on any failure.
+    static std::shared_ptr<NativePckKernelHandle> open(const std::string& path);
+
     NativePckKernelHandle(const NativePckKernelHandle&) = delete;
     NativePckKernelHandle& operator=(const NativePckKernelHandle&) = delete;
 
@@ -63,8 +67,6 @@ public:
     std::size_t segment_cache_size() const;
 
 private:
-    friend std::shared_ptr<NativePckKernelHandle> open_pck_kernel(const std::string& path);
-
     NativePckKernelHandle(std::string path, std::ifstream stream, PckCatalogHeader catalog,
                           std::vector<PckSegment> segments);
 
@@ -79,9 +81,5 @@ private:
     // Keyed by the segment's (start_i, end_i), packed into one integer.
     std::unordered_map<std::uint64_t, std::shared_ptr<SpkSegmentEvaluator>> cache_;
 };
-
-// Opens a binary PCK kernel and validates its catalogue and every segment;
-// the file is closed again on any failure.
-std::shared_ptr<NativePckKernelHandle> open_pck_kernel(const std::string& path);
 
 }  // namespace tavrin::native

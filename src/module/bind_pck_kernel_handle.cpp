@@ -85,7 +85,7 @@ void bind_pck_kernel_handle(py::module_& m) {
             std::shared_ptr<Handle> handle;
             {
                 py::gil_scoped_release release;
-                handle = open_pck_kernel(path);
+                handle = Handle::open(path);
             }
             return handle;
         },
