@@ -16,6 +16,7 @@ from jplephem.spk import SPK
 from numpy.polynomial import chebyshev
 from tavrin_native import leap_seconds_kernel_path
 
+import daf_files
 import spk_writers
 from lock_release import other_thread_runs_during
 
@@ -391,6 +392,163 @@ def test_tt_to_tdb_evaluator_answers_at_the_tdb_epoch(native):
         tdb = native.TtToTdbEvaluator.convert(jd_tt)
         assert evaluator.evaluate(jd_tt) == raw.evaluate(tdb)
         assert abs(evaluator.evaluate(jd_tt)[0] - raw.evaluate(jd_tt)[0]) > 0.5
+
+
+# --- SpkSegmentEvaluator ------------------------------------------------------
+
+
+def _load_only_segment(native, path):
+    start_i, end_i = native.read_daf_catalog(str(path))["summaries"][0]["descriptor"][6:8]
+    data_type = native.read_daf_catalog(str(path))["summaries"][0]["descriptor"][5]
+    return native.load_spk_segment_evaluator(str(path), start_i, end_i, True, data_type)
+
+
+@pytest.mark.parametrize("data_type", [2, 3])
+def test_segment_evaluator_methods_against_the_toolkit(native, tmp_path, data_type):
+    """Every way of asking a Chebyshev segment evaluator for its state, at
+    epochs on a 1/128-day grid (exact both as Julian dates and as seconds),
+    against the toolkit; and its records, read back in ascending degree."""
+    components = 3 if data_type == 2 else 6
+    init, intlen, n = -2.0 * DAY, 4.0 * DAY, 9
+    rng = np.random.default_rng(20 + data_type)
+    records = _random_records(rng, n, components, 8, scale=1e8)
+    if data_type == 3:
+        records[:, 3:] *= 1e-5
+    path = spk_writers.write_chebyshev(tmp_path / "cheb.bsp", data_type, records, init=init, intlen=intlen)
+    segment = _load_only_segment(native, path)
+    assert isinstance(segment, native.IEvaluator)
+    assert segment.chebyshev_metadata() == (init, intlen, n, components, 8)
+    assert segment.chebyshev_records(0, n) == tuple(tuple(tuple(c) for c in r) for r in records.tolist())
+    assert segment.chebyshev_records(n - 1) == (tuple(tuple(c) for c in records[n - 1].tolist()),)
+
+    steps = np.concatenate([[0, 512, n * 512], rng.integers(0, n * 512, size=150)])
+    jds = J2000 + (init / DAY + steps / 128.0)
+    batch = segment.evaluate_batch(jds.tolist())
+    spiceypy.furnsh(str(path))
+    try:
+        for jd, state in zip(jds, batch):
+            expected, _ = spiceypy.spkez(1000, (jd - J2000) * DAY, "J2000", "NONE", 10)
+            position, velocity = segment.position_and_velocity(jd)
+            assert segment.position(jd) == position
+            assert segment.evaluate(jd) == state == position + velocity
+            assert np.max(np.abs(np.array(position) - expected[:3])) <= 1e-6
+            # Type 2 differentiates into km/day; type 3 reports its stored km/s.
+            rate = np.array(velocity) / (DAY if data_type == 2 else 1.0)
+            assert np.max(np.abs(rate - expected[3:])) <= 1e-11 * np.max(np.abs(expected[3:]))
+    finally:
+        spiceypy.unload(str(path))
+
+
+@pytest.fixture(scope="module")
+def de421_moon(native, de421_path):
+    """The Moon about the Earth-Moon barycentre: 4-day records."""
+    for summary in native.read_daf_catalog(de421_path)["summaries"]:
+        start_i, end_i = summary["descriptor"][6:8]
+        if tuple(summary["descriptor"][2:4]) == (301, 3):
+            return native.load_spk_segment_evaluator(de421_path, start_i, end_i, True, 2)
+    raise AssertionError("no Moon segment")
+
+
+def test_segment_two_part_epochs(de421_moon):
+    init, intlen = de421_moon.chebyshev_metadata()[:2]
+    boundary = J2000 + (init + 1000 * intlen) / DAY  # the start of record 1000
+    for jd in (2455000.0, boundary, boundary - 1e-9, 2451545.0 + 1e-11):
+        whole, split = de421_moon.position(jd), de421_moon.position(jd - 0.5, 0.5)
+        assert np.allclose(whole, split, rtol=0, atol=1e-9)
+    # A fraction far below the resolution of the whole date still counts.
+    tiny = np.array(de421_moon.position(2455000.0, 1e-9)) - de421_moon.position(2455000.0)
+    velocity = np.array(de421_moon.position_and_velocity(2455000.0)[1])
+    assert np.allclose(tiny, velocity * 1e-9, rtol=1e-4, atol=0)
+    assert de421_moon.evaluate(2455000.25) == sum(de421_moon.position_and_velocity(2455000.25), [])
+
+
+def test_segment_velocity_is_the_derivative_of_position(de421_moon):
+    h = 1.0 / 1024
+    for jd in 2451545.0 + np.array([-12345.5, -0.25, 0.0, 3001.0, 10000.125]):
+        ahead, behind = de421_moon.position(jd, h), de421_moon.position(jd, -h)
+        difference = (np.array(ahead) - behind) / (2 * h)  # km/day
+        velocity = np.array(de421_moon.position_and_velocity(jd)[1])
+        assert np.linalg.norm(difference - velocity) < 1e-6 * np.linalg.norm(velocity)
+
+
+@pytest.mark.parametrize("first, count, ok", [
+    (0, 1, True), (0, 256, True), (0, 257, False), (-1, 1, False), (0, 0, False), (5, -1, False),
+    ("last", 1, True), ("last", 2, False), ("end", 1, False),
+])
+def test_segment_record_selection_bounds(de421_moon, first, count, ok):
+    records = de421_moon.chebyshev_metadata()[2]
+    first = {"last": records - 1, "end": records}.get(first, first)
+    if ok:
+        assert len(de421_moon.chebyshev_records(first, count)) == count
+    else:
+        with pytest.raises(ValueError, match="^invalid bounded Chebyshev record selection$"):
+            de421_moon.chebyshev_records(first, count)
+
+
+def _crafted_type13(tmp_path, nodes, window, step_days):
+    """A type-13 segment of uniform motion from J2000 on, written word by word;
+    a binary fraction of a day as step keeps the node epochs exact."""
+    epochs = np.arange(nodes) * (step_days * DAY)
+    velocity = np.array([2.0, -1.0, 0.25])
+    states = [list(1e5 + velocity * t) + list(velocity) for t in epochs]
+    path = daf_files.write_segment(tmp_path / "t13.bsp", daf_files.type13_array(states, epochs, window=window), 13,
+                                   start_et=0.0, end_et=float(epochs[-1]))
+    return path, velocity
+
+
+def test_type13_segment_evaluator(native, tmp_path):
+    path, velocity = _crafted_type13(tmp_path, 40, 6, 1 / 64)
+    segment = _load_only_segment(native, path)
+    for jd in J2000 + np.array([0.0, 7.0, 38.0, 77.0]) / 128:
+        position, rate = segment.position_and_velocity(jd - 0.25, 0.25)
+        assert np.allclose(position, 1e5 + velocity * (jd - J2000) * DAY, rtol=1e-14, atol=0)
+        assert np.allclose(rate, velocity * DAY, rtol=1e-12, atol=0)
+        assert segment.evaluate(jd) == sum(segment.position_and_velocity(jd), [])
+    with pytest.raises(ValueError, match="^SPK evaluator epoch is outside descriptor coverage$"):
+        segment.position(J2000 + 0.5, 0.25)
+    with pytest.raises(ValueError, match="^Chebyshev metadata requires an SPK type 2 or 3 segment$"):
+        segment.chebyshev_metadata()
+    with pytest.raises(ValueError, match="^invalid bounded Chebyshev record selection$"):
+        segment.chebyshev_records(0)
+
+
+def test_segment_methods_release_the_lock(native, tmp_path):
+    # A window of all 1000 nodes makes each call last several milliseconds.
+    segment = _load_only_segment(native, _crafted_type13(tmp_path, 1000, 1000, 1 / 1024)[0])
+    fresh = itertools.count(1)
+    assert other_thread_runs_during(lambda: segment.position(J2000 + 1e-4 * next(fresh)))
+    assert other_thread_runs_during(lambda: segment.position_and_velocity(J2000, 1e-4 * next(fresh)))
+    assert other_thread_runs_during(lambda: segment.evaluate(J2000 + 1e-4 * next(fresh)))
+
+
+def test_composites_over_de421_against_jplephem(native, de421_path):
+    """The geocentric Moon (Moon minus Earth about their barycentre) and the
+    barycentric Earth (barycentre plus Earth about it), taken in TT."""
+    segments = {tuple(s["descriptor"][2:4]): s["descriptor"][6:8]
+                for s in native.read_daf_catalog(de421_path)["summaries"]}
+
+    def segment(target, center):
+        return native.load_spk_segment_evaluator(de421_path, *segments[(target, center)], True, 2)
+
+    moon = native.TtToTdbEvaluator(native.RelativeEvaluator(segment(301, 3), segment(399, 3)))
+    earth = native.SumEvaluator(segment(3, 0), segment(399, 3))
+    kernel = SPK.open(de421_path)
+    try:
+        rng = np.random.default_rng(7)
+        for jd_tt in rng.uniform(2415100.0, 2469700.0, size=50):
+            tdb = native.TtToTdbEvaluator.convert(jd_tt)
+            got_moon = np.array(moon.evaluate(jd_tt))
+            expected_moon = kernel[3, 301].compute_and_differentiate(tdb)
+            expected_moon = [a - b for a, b in zip(expected_moon, kernel[3, 399].compute_and_differentiate(tdb))]
+            assert np.max(np.abs(got_moon[:3] - expected_moon[0])) < 1e-7
+            assert np.max(np.abs(got_moon[3:] - expected_moon[1])) < 1e-8
+            got_earth = np.array(earth.evaluate(tdb))
+            expected_earth = [a + b for a, b in zip(kernel[0, 3].compute_and_differentiate(tdb),
+                                                    kernel[3, 399].compute_and_differentiate(tdb))]
+            assert np.max(np.abs(got_earth[:3] - expected_earth[0])) < 2e-6
+            assert np.max(np.abs(got_earth[3:] - expected_earth[1])) < 1e-7
+    finally:
+        kernel.close()
 
 
 # --- Composites ---------------------------------------------------------------
