@@ -742,6 +742,20 @@ def test_batch_results_and_refusals(native, zoo):
         zoo["SumEvaluator"].evaluate_batch(J2000)
 
 
+def test_batch_leaves_the_cycle_collector_as_it_found_it(zoo):
+    evaluator = zoo["SumEvaluator"]
+    try:
+        for enabled in (True, False):
+            (gc.enable if enabled else gc.disable)()
+            assert len(evaluator.evaluate_batch([J2000 + 0.01 * i for i in range(100)])) == 100
+            assert gc.isenabled() is enabled
+            with pytest.raises(ValueError):
+                evaluator.evaluate_batch([J2000, math.nan])
+            assert gc.isenabled() is enabled
+    finally:
+        gc.enable()
+
+
 def test_batch_computes_equal_consecutive_epochs_once(native):
     heavy = _heavy(native)
     fresh = itertools.count(1)
