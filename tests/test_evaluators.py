@@ -398,8 +398,8 @@ def test_tt_to_tdb_evaluator_answers_at_the_tdb_epoch(native):
 
 
 def _load_only_segment(native, path):
-    start_i, end_i = native.read_daf_catalog(str(path))["summaries"][0]["descriptor"][6:8]
-    data_type = native.read_daf_catalog(str(path))["summaries"][0]["descriptor"][5]
+    descriptor = native.read_daf_catalog(str(path))["summaries"][0]["descriptor"]
+    data_type, start_i, end_i = descriptor[5:8]
     return native.load_spk_segment_evaluator(str(path), start_i, end_i, True, data_type)
 
 
