@@ -26,6 +26,25 @@ namespace {
 
 using EvaluatorRef = std::shared_ptr<IEvaluator>;
 
+// Pauses the interpreter's cycle collector while a batch result of fresh,
+// acyclic lists is built: the allocations would otherwise start collections
+// that can free none of them (about a third of a long batch's time). The
+// previous state is restored on every exit path; the lock is held throughout.
+class CollectorPause {
+public:
+    CollectorPause() : was_enabled_(PyGC_Disable() != 0) {}
+    ~CollectorPause() {
+        if (was_enabled_) {
+            PyGC_Enable();
+        }
+    }
+    CollectorPause(const CollectorPause&) = delete;
+    CollectorPause& operator=(const CollectorPause&) = delete;
+
+private:
+    bool was_enabled_;
+};
+
 py::list vec3_to_list(const Vec3& v) { return doubles_to_list({v.x, v.y, v.z}); }
 
 // Records of ascending coefficients (record-major, then component, then
@@ -71,6 +90,7 @@ void bind_evaluators(py::module_& m) {
                     py::gil_scoped_release release;
                     self.evaluate_batch(epochs.data(), epochs.size(), states.data());
                 }
+                const CollectorPause pause;
                 return rows_to_lists(states.data(), epochs.size(), 6);
             },
             py::arg("epochs"));
