@@ -6,7 +6,6 @@ import gc
 import itertools
 import math
 import threading
-import time
 
 import erfa
 import numpy as np
@@ -681,49 +680,31 @@ def test_topocentric_of_the_geocentre(native):
 # --- Cache, batches, threads and the lock -------------------------------------
 
 
-def _fastest(call, repeat=7, setup=lambda: None):
-    """The shortest of `repeat` timings of call(), each after its own setup()."""
-    best = math.inf
-    for _ in range(repeat):
-        setup()
-        start = time.perf_counter()
-        call()
-        best = min(best, time.perf_counter() - start)
-    return best
-
-
-def test_repeated_epoch_is_served_from_the_cache(native):
-    heavy = _heavy(native)
-    fresh = itertools.count(1)
-    compute = _fastest(lambda: heavy.evaluate(J2000 + 0.001 * next(fresh)))
-    heavy.evaluate(J2000 + 0.5)
-    assert _fastest(lambda: heavy.evaluate(J2000 + 0.5)) * 20 < compute
-
+def test_repeated_epoch_is_served_from_the_cache(native, testing):
+    counted = testing.CountingEvaluator(_heavy(native))
+    first = counted.evaluate(J2000 + 0.5)
+    assert counted.evaluate(J2000 + 0.5) == first
+    assert counted.computations() == 1
     # One entry only: going back to an earlier epoch computes again.
-    def forth():
-        heavy.evaluate(J2000 + 0.5)
-        heavy.evaluate(J2000 + 0.75)
-    assert _fastest(lambda: heavy.evaluate(J2000 + 0.5), setup=forth) * 5 > compute
+    counted.evaluate(J2000 + 0.75)
+    assert counted.evaluate(J2000 + 0.5) == first
+    assert counted.computations() == 3
 
 
-def test_failed_evaluation_leaves_the_cache(native):
-    """The composite's own cache still answers for its last good epoch after
-    a failure; recomputing it would mean a millisecond in the heavy operand,
-    whose own cache by then holds the failed epoch."""
-    heavy = _heavy(native)
+def test_failed_evaluation_leaves_the_cache(native, testing):
+    """After a failure the composite still answers its last good epoch from
+    its own cache: its operand, whose cache by then holds the failed epoch,
+    is not asked again."""
+    counted = testing.CountingEvaluator(_heavy(native))
     narrow = _chebyshev(native, [[[1.0, 2.0, 3.0]]], 0.0, DAY)
-    relative = native.RelativeEvaluator(heavy, narrow)
+    relative = native.RelativeEvaluator(counted, narrow)
     good = relative.evaluate(J2000 + 0.5)
-    fresh = itertools.count(1)
-    compute = _fastest(lambda: relative.evaluate(J2000 + 0.001 * next(fresh)))
-    relative.evaluate(J2000 + 0.5)
-
-    def fail():
-        for bad in (J2000 + 2.0 + 0.001 * next(fresh), math.nan):
-            with pytest.raises(ValueError):
-                relative.evaluate(bad)
-    assert _fastest(lambda: relative.evaluate(J2000 + 0.5), setup=fail) * 20 < compute
+    for bad in (J2000 + 2.0, math.nan):
+        with pytest.raises(ValueError):
+            relative.evaluate(bad)
+    before = counted.computations()
     assert relative.evaluate(J2000 + 0.5) == good
+    assert counted.computations() == before
 
 
 def test_batch_results_and_refusals(native, zoo):
@@ -756,23 +737,20 @@ def test_batch_leaves_the_cycle_collector_as_it_found_it(zoo):
         gc.enable()
 
 
-def test_batch_computes_equal_consecutive_epochs_once(native):
-    heavy = _heavy(native)
-    fresh = itertools.count(1)
-    distinct = _fastest(lambda: heavy.evaluate_batch([J2000 + 0.001 * next(fresh) for _ in range(40)]))
-    repeated = _fastest(lambda: heavy.evaluate_batch([J2000 + 0.001 * next(fresh)] * 40))
-    assert repeated * 10 < distinct
-    # The batch leaves its last epoch in the cache, also when a later epoch
-    # fails.
-    compute = distinct / 40
-    for batch in ([J2000 + 0.25, J2000 + 0.75], [J2000 + 0.25, J2000 + 0.75, math.inf]):
-        def run_batch():
-            heavy.evaluate(J2000 + 0.001 * next(fresh))
-            try:
-                heavy.evaluate_batch(batch)
-            except ValueError:
-                assert not math.isfinite(batch[-1])
-        assert _fastest(lambda: heavy.evaluate(J2000 + 0.75), setup=run_batch) * 20 < compute
+def test_batch_computes_equal_consecutive_epochs_once(native, testing):
+    counted = testing.CountingEvaluator(_heavy(native))
+    a, b = J2000 + 0.25, J2000 + 0.75
+    batch = counted.evaluate_batch([a, a, a, b, b, a])
+    assert counted.computations() == 3
+    reference = _heavy(native)
+    assert batch == [reference.evaluate(jd) for jd in (a, a, a, b, b, a)]
+    # The batch leaves its last good epoch in the cache, also when a later
+    # epoch fails.
+    with pytest.raises(ValueError):
+        counted.evaluate_batch([a, b, math.inf])
+    before = counted.computations()
+    counted.evaluate(b)
+    assert counted.computations() == before
 
 
 def test_concurrent_evaluations_match_sequential_ones(native):
