@@ -18,6 +18,7 @@
 #include "evaluators/tt_to_tdb_evaluator.hpp"
 #include "evaluators/type13_evaluator.hpp"
 #include "module/binders.hpp"
+#include "module/collector_pause.hpp"
 #include "module/result_builders.hpp"
 
 namespace tavrin::native::module {
@@ -25,25 +26,6 @@ namespace tavrin::native::module {
 namespace {
 
 using EvaluatorRef = std::shared_ptr<IEvaluator>;
-
-// Pauses the interpreter's cycle collector while a batch result of fresh,
-// acyclic lists is built: the allocations would otherwise start collections
-// that can free none of them (about a third of a long batch's time). The
-// previous state is restored on every exit path; the lock is held throughout.
-class CollectorPause {
-public:
-    CollectorPause() : was_enabled_(PyGC_Disable() != 0) {}
-    ~CollectorPause() {
-        if (was_enabled_) {
-            PyGC_Enable();
-        }
-    }
-    CollectorPause(const CollectorPause&) = delete;
-    CollectorPause& operator=(const CollectorPause&) = delete;
-
-private:
-    bool was_enabled_;
-};
 
 py::list vec3_to_list(const Vec3& v) { return doubles_to_list({v.x, v.y, v.z}); }
 
