@@ -27,8 +27,6 @@ namespace {
 
 using EvaluatorRef = std::shared_ptr<IEvaluator>;
 
-py::list vec3_to_list(const Vec3& v) { return doubles_to_list({v.x, v.y, v.z}); }
-
 // Records of ascending coefficients (record-major, then component, then
 // coefficient) as nested tuples: records of components of coefficients.
 py::tuple records_to_tuples(const std::vector<double>& flat, std::size_t records, std::size_t components,
