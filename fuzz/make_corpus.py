@@ -28,6 +28,7 @@ from tavrin_native.nutation_tables import nutation_2000a_tables  # noqa: E402
 RECORD = daf_files.RECORD
 SECONDS_PER_DAY = 86400.0
 J2000 = 2451545.0
+KERNEL_TARGETS = ("daf_catalog", "spk_kernel_handle")
 
 
 class Corpus:
@@ -38,6 +39,11 @@ class Corpus:
         folder = self.root / target
         folder.mkdir(parents=True, exist_ok=True)
         (folder / hashlib.sha1(data).hexdigest()).write_bytes(data)
+
+    def add_kernel(self, data):
+        """A whole kernel file: a seed for the catalogue and the handles."""
+        for target in KERNEL_TARGETS:
+            self.add(target, data)
 
 
 def payload_header(start_i, end_i, *, coverage, epoch, epoch2=0.0, little_endian=True, descending=False,
@@ -58,11 +64,11 @@ def de421_seeds(corpus, work):
     fward = struct.unpack_from("<i", raw, 76)[0]
     # The file record, the comment area and the first summary and name records.
     prefix = raw[:(fward + 1) * RECORD]
-    corpus.add("daf_catalog", prefix)
+    corpus.add_kernel(prefix)
     prefix_path = work / "de421_prefix.bsp"
     prefix_path.write_bytes(prefix)
-    corpus.add("daf_catalog", daf_files.to_big_endian(prefix_path, work / "de421_prefix_be.bsp").read_bytes())
-    corpus.add("daf_catalog", daf_files.to_legacy(prefix_path, work / "de421_prefix_legacy.bsp").read_bytes())
+    corpus.add_kernel(daf_files.to_big_endian(prefix_path, work / "de421_prefix_be.bsp").read_bytes())
+    corpus.add_kernel(daf_files.to_legacy(prefix_path, work / "de421_prefix_legacy.bsp").read_bytes())
 
     # Every segment of DE421, cut to its first three records, as a one-segment
     # kernel of its own in both byte orders.
@@ -84,7 +90,7 @@ def de421_seeds(corpus, work):
                                              little_endian=little_endian, target=target, center=center,
                                              frame=frame, start_et=init, end_et=init + kept * intlen)
             data = kernel.read_bytes()
-            corpus.add("daf_catalog", data)
+            corpus.add_kernel(data)
             first = daf_files.ARRAY_START
             last = first + len(doubles) - 1
             coverage = (jd(init), jd(init + kept * intlen))
@@ -103,7 +109,7 @@ def toolkit_seeds(corpus, work):
         path = spk_writers.write_chebyshev(work / f"toolkit_{data_type}.bsp", data_type, records, init=0.0,
                                            intlen=SECONDS_PER_DAY)
         data = path.read_bytes()
-        corpus.add("daf_catalog", data)
+        corpus.add_kernel(data)
         start_i, end_i = catalogue_addresses(data)[0]
         coverage = (jd(0.0), jd(4 * SECONDS_PER_DAY))
         corpus.add("spk_chebyshev_payload",
@@ -116,11 +122,12 @@ def toolkit_seeds(corpus, work):
         states = [spk_writers.kepler_state(t) for t in epochs]
         path = spk_writers.write_type13(work / f"toolkit_13_{count}.bsp", epochs, states, degree)
         data = path.read_bytes()
-        corpus.add("daf_catalog", data)
+        corpus.add_kernel(data)
         start_i, end_i = catalogue_addresses(data)[0]
         coverage = (jd(epochs[0]), jd(epochs[-1]))
-        for little_endian, blob in ((True, data),
-                                    (False, daf_files.to_big_endian(path, work / f"be_13_{count}.bsp").read_bytes())):
+        big_endian = daf_files.to_big_endian(path, work / f"be_13_{count}.bsp").read_bytes()
+        corpus.add_kernel(big_endian)
+        for little_endian, blob in ((True, data), (False, big_endian)):
             corpus.add("spk_type13_payload",
                        payload_header(start_i, end_i, coverage=coverage, epoch=sum(coverage) / 2,
                                       little_endian=little_endian) + blob)
@@ -132,7 +139,7 @@ def toolkit_seeds(corpus, work):
     spiceypy.pckw02(handle, 31008, "J2000", 0.0, 2 * SECONDS_PER_DAY, "moon angles", SECONDS_PER_DAY, 2, 2,
                     coefficients + coefficients, 0.0)
     spiceypy.pckcls(handle)
-    corpus.add("daf_catalog", path.read_bytes())
+    corpus.add_kernel(path.read_bytes())
 
 
 def catalogue_addresses(data):
@@ -151,17 +158,33 @@ def crafted_daf_seeds(corpus, work):
              daf_files.summary_record(summaries[:3], next_record=4.0), daf_files.name_record([b"a", b"b", b"c"]),
              daf_files.summary_record(summaries, next_record=0.0, prev_record=2.0),
              daf_files.name_record([b" padded name "] * 25)]
-    corpus.add("daf_catalog", b"".join(chain))
-    corpus.add("daf_catalog", daf_files.file_record(fward=0))
-    corpus.add("daf_catalog", b"".join([daf_files.file_record(fward=2),
+    corpus.add_kernel(b"".join(chain))
+    corpus.add_kernel(daf_files.file_record(fward=0))
+    corpus.add_kernel(b"".join([daf_files.file_record(fward=2),
                                         daf_files.summary_record(summaries[:1], next_record=2.0),
                                         daf_files.name_record([b"loop"])]))
-    corpus.add("daf_catalog", b"".join([daf_files.file_record(nd=1, ni=1, fward=2),
+    corpus.add_kernel(b"".join([daf_files.file_record(nd=1, ni=1, fward=2),
                                         daf_files.summary_record([((1.0,), (7,))] * 62, nd=1, ni=1),
                                         daf_files.name_record([b"x"] * 62, nd=1, ni=1)]))
-    corpus.add("daf_catalog", b"".join([daf_files.file_record(nd=2, ni=5, fward=2, locidw=b"DAF/PCK "),
+    corpus.add_kernel(b"".join([daf_files.file_record(nd=2, ni=5, fward=2, locidw=b"DAF/PCK "),
                                         daf_files.summary_record([((0.0, 1.0), (31008, 1, 2, 1, 12))], nd=2, ni=5),
                                         daf_files.name_record([b"pck"], nd=2, ni=5)]))
+    # One kernel with a segment of each supported type and one of an
+    # unsupported type.
+    states = [spk_writers.kepler_state(60.0 * i) for i in range(12)]
+    segments = [
+        {"doubles": daf_files.chebyshev_array([[1.0, 0.5, 0.25] * 3] * 3), "data_type": 2},
+        {"doubles": daf_files.chebyshev_array([[2.0, 0.5] * 6] * 2), "data_type": 3},
+        {"doubles": daf_files.type13_array(states, [60.0 * i for i in range(12)], window=4), "data_type": 13},
+        {"doubles": [0.0] * 8, "data_type": 9},
+    ]
+    for k, segment in enumerate(segments):
+        segment.update(start_et=0.0, end_et=3 * 86400.0 if segment["data_type"] != 13 else 660.0,
+                       target=1000 + k, center=10, frame=1)
+    for little_endian in (True, False):
+        corpus.add_kernel(daf_files.write_spk(work / f"mixed_{little_endian}.bsp", segments,
+                                              little_endian=little_endian).read_bytes())
+
     # A truncated Chebyshev array: the trailer claims more records than exist.
     doubles = daf_files.chebyshev_array([[1.0] * 9] * 2, n=1000)
     data = daf_files.write_segment(work / "claims.bsp", doubles, 2).read_bytes()
