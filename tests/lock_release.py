@@ -26,6 +26,10 @@ def other_thread_runs_during(call, repeat=3):
     thread.start()
     started.wait()
     sys.setswitchinterval(1000.0)
+    # A wait for the lock that began under the old interval could still force
+    # a hand-over; sleeping lets the other thread start its next wait under
+    # the new one.
+    time.sleep(0.05)
     try:
         progressed = False
         for _ in range(repeat):

@@ -1,7 +1,10 @@
 """The command-line program."""
 
+import json
 import subprocess
 import sys
+
+import pytest
 
 from tavrin_native import cli
 
@@ -16,7 +19,40 @@ def test_catalog_of_the_default_kernel(capsys):
 
 def test_module_entry_runs_the_default_command():
     result = subprocess.run([sys.executable, "-m", "tavrin_native"], capture_output=True, text=True, check=True)
-    assert result.stdout.count("2053-10-09") == 15
+    assert "Apparent geocentric positions" in result.stdout
+    for body in ("Sun", "Moon", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto"):
+        assert f"\n{body} " in result.stdout
+
+
+def test_positions_for_a_fixed_date(capsys):
+    assert cli.main(["positions", "--date", "2000-01-01T12:00:00Z"]) == 0
+    lines = capsys.readouterr().out.splitlines()
+    table = {line.split()[0]: line for line in lines[3:]}
+    assert list(table) == ["Sun", "Moon", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune",
+                           "Pluto"]
+    # The Sun at 280.37 degrees (10 Capricorn 22') at J2000, moving forward.
+    assert "10\u00b022' Capricorn" in table["Sun"] and not table["Sun"].endswith(" R")
+
+
+def test_positions_as_json(capsys):
+    assert cli.main(["positions", "--date", "2024-03-20T03:06:00", "--json"]) == 0
+    document = json.loads(capsys.readouterr().out)
+    assert document["date_utc"] == "2024-03-20T03:06:00.000000Z"
+    sun = document["positions"][0]
+    assert sun["body"] == "Sun" and min(sun["longitude_deg"], 360 - sun["longitude_deg"]) < 0.01
+    assert [p["body"] for p in document["positions"]][-1] == "Pluto"
+    assert all(p["retrograde"] == (p["speed_deg_per_day"] < 0) for p in document["positions"])
+
+
+@pytest.mark.parametrize("argv, message", [
+    (["positions", "--date", "2100-01-01"], "covering the epoch"),
+    (["positions", "--date", "1960-01-01"], ""),
+    (["positions", "--date", "yesterday"], "not an ISO-8601 date"),
+])
+def test_positions_errors_are_one_line(capsys, argv, message):
+    assert cli.main(argv) == 1
+    err = capsys.readouterr().err
+    assert err.startswith("tavrin-native: error: ") and message in err and err.count("\n") == 1
 
 
 def test_bad_kernel_gives_one_line_error(tmp_path, capsys):

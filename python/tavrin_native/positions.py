@@ -1,0 +1,171 @@
+"""Apparent geocentric ecliptic positions of the Sun, Moon and planets.
+
+Maps a kernel's catalogue to the segment routes of the native planetary
+evaluator, converts UTC to TDB and TT with the package's leap-seconds kernel,
+and builds the rotation from the kernel frame (ICRF) to the true equator and
+equinox of date from the IAU 2006 precession angles, the module's nutation
+and mean obliquity, and its matrix product."""
+
+import datetime as _dt
+import math
+from typing import NamedTuple
+
+import _tavrin_native as native
+
+from .ephemeris import default_kernel_path
+from .leap_seconds import load_leap_seconds
+from .nutation_tables import register_nutation_tables
+
+J2000 = 2451545.0
+SECONDS_PER_DAY = 86400.0
+
+BODIES = ("Sun", "Moon", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto")
+
+# (target, center) of the segment behind each route of the evaluator, by role:
+# Sun; Earth-Moon barycentre; Earth and Moon about it; Mercury and Venus,
+# barycentre and planet; the barycentres of Mars through Pluto.
+ROUTE_PAIRS = ((10, 0), (3, 0), (399, 3), (301, 3), (1, 0), (199, 1), (2, 0), (299, 2),
+               (4, 0), (5, 0), (6, 0), (7, 0), (8, 0), (9, 0))
+
+# NAIF codes of each body and of its system's barycentre; the body itself is
+# used when the kernel carries it.
+_BODY_CODES = {"Sun": (10, 10), "Moon": (301, 3), "Mercury": (199, 1), "Venus": (299, 2), "Mars": (499, 4),
+               "Jupiter": (599, 5), "Saturn": (699, 6), "Uranus": (799, 7), "Neptune": (899, 8),
+               "Pluto": (999, 9)}
+
+_ARCSEC = math.pi / (180.0 * 3600.0)
+
+
+class Position(NamedTuple):
+    body: str
+    longitude: float  # degrees in [0, 360), true ecliptic and equinox of date
+    latitude: float  # degrees
+    distance_km: float
+    speed: float  # degrees of longitude per day
+    retrograde: bool
+
+
+def _segments_by_pair(catalog, jd_tdb):
+    """(target, center) -> (start_i, end_i, data_type) of the segment that
+    covers the epoch; a later segment takes precedence over an earlier one."""
+    segments = {}
+    for summary in catalog["summaries"]:
+        start_et, end_et, target, center, _frame, data_type, start_i, end_i = summary["descriptor"]
+        if start_et <= (jd_tdb - J2000) * SECONDS_PER_DAY <= end_et:
+            segments[(target, center)] = (start_i, end_i, data_type)
+    return segments
+
+
+def _segment(segments, pair):
+    try:
+        return segments[pair]
+    except KeyError:
+        raise ValueError(f"kernel has no segment of target {pair[0]} about center {pair[1]} "
+                         "covering the epoch") from None
+
+
+def _chain_to_barycentre(segments, code):
+    """Segments from a body to the solar-system barycentre (code 0)."""
+    chain = []
+    while code != 0:
+        pair = next((p for p in segments if p[0] == code), None)
+        if pair is None or len(chain) > 8:
+            raise ValueError(f"kernel has no chain of segments from body {code} to the barycentre")
+        chain.append(segments[pair])
+        code = pair[1]
+    return chain
+
+
+def route_specs(catalog, jd_tdb):
+    """The 14 route specs and the body specs of the planetary evaluator for
+    a kernel's catalogue at an epoch (TDB Julian day)."""
+    segments = _segments_by_pair(catalog, jd_tdb)
+    routes = [_segment(segments, pair) for pair in ROUTE_PAIRS]
+    bodies = {}
+    for name, (planet, barycentre) in _BODY_CODES.items():
+        code = planet if any(p[0] == planet for p in segments) else barycentre
+        bodies[name] = _chain_to_barycentre(segments, code)
+    return routes, bodies
+
+
+def tt_from_tdb(jd_tdb):
+    """TT Julian day of a TDB Julian day, inverting the module's TT-to-TDB
+    conversion (the difference changes by far less than a day per day)."""
+    jd_tt = jd_tdb
+    for _ in range(3):
+        jd_tt = jd_tdb - (native.TtToTdbEvaluator.convert(jd_tt) - jd_tt)
+    return jd_tt
+
+
+def epoch_from_utc(moment):
+    """(TDB, TT) Julian days of an aware datetime, or a naive one taken as UTC."""
+    if moment.tzinfo is not None:
+        moment = moment.astimezone(_dt.timezone.utc).replace(tzinfo=None)
+    hours = moment.hour + (moment.minute + (moment.second + moment.microsecond / 1e6) / 60.0) / 60.0
+    jd_utc = native.julian_day(moment.year, moment.month, moment.day, hours)
+    jd_tdb = J2000 + native.jd_utc_to_et_seconds_past_j2000(jd_utc) / SECONDS_PER_DAY
+    return jd_tdb, tt_from_tdb(jd_tdb)
+
+
+def precession_angles(jd_tt):
+    """IAU 2006 Fukushima-Williams angles (gamma-bar, phi-bar, psi-bar) in
+    radians at a TT Julian day."""
+    t = (jd_tt - J2000) / 36525.0
+    gamma = -0.052928 + (10.556378 + (0.4932044 + (-0.00031238 + (-0.000002788 + 0.0000000260 * t) * t) * t) * t) * t
+    phi = 84381.412819 + (-46.811016 + (0.0511268 + (0.00053289 + (-0.000000440 - 0.0000000176 * t) * t) * t) * t) * t
+    psi = -0.041775 + (5038.481484 + (1.5584175 + (-0.00018522 + (-0.000026452 - 0.0000000148 * t) * t) * t) * t) * t
+    return gamma * _ARCSEC, phi * _ARCSEC, psi * _ARCSEC
+
+
+def _rot_x(angle):
+    c, s = math.cos(angle), math.sin(angle)
+    return ((1.0, 0.0, 0.0), (0.0, c, s), (0.0, -s, c))
+
+
+def _rot_z(angle):
+    c, s = math.cos(angle), math.sin(angle)
+    return ((c, s, 0.0), (-s, c, 0.0), (0.0, 0.0, 1.0))
+
+
+def true_of_date_frame(jd_tt):
+    """(rotation, true obliquity in degrees) at a TT Julian day: the matrix
+    takes ICRF vectors to the true equator and equinox of date (frame bias,
+    precession and nutation together)."""
+    gamma, phi, psi = precession_angles(jd_tt)
+    dpsi, deps = native.nutation_2000a(jd_tt)
+    obliquity = native.mean_obliquity_p03(jd_tt) + deps
+    product = native.rotation_matrix_multiply
+    rotation = product(product(product(_rot_x(-math.radians(obliquity)), _rot_z(-(psi + math.radians(dpsi)))),
+                               _rot_x(phi)), _rot_z(gamma))
+    return rotation, obliquity
+
+
+class PlanetaryPositions:
+    """Apparent positions from one SPK kernel (default: JPL DE421)."""
+
+    def __init__(self, kernel=None):
+        load_leap_seconds()
+        if not native.nutation_2000r06_series_ready():
+            register_nutation_tables()
+        self.path = str(kernel or default_kernel_path())
+        self.kernel = native.open_spk_kernel(self.path)
+        self.catalog = self.kernel.catalog()
+        self.evaluator = native.NativePlanetaryEvaluator(self.kernel)
+
+    def close(self):
+        self.kernel.close()
+
+    def at(self, moment, bodies=BODIES, rate_step_days=1.0 / 24.0):
+        """Positions at a datetime (UTC when naive); the speed is the central
+        difference of apparent longitudes one step either side."""
+        jd_tdb, jd_tt = epoch_from_utc(moment)
+        return self.at_tdb(jd_tdb, jd_tt, bodies, rate_step_days)
+
+    def at_tdb(self, jd_tdb, jd_tt, bodies=BODIES, rate_step_days=1.0 / 24.0):
+        routes, body_specs = route_specs(self.catalog, jd_tdb)
+        frames = [true_of_date_frame(jd_tt + k * rate_step_days) for k in (0, -1, 1)]
+        rows = self.evaluator.evaluate_all_planets_apparent_with_speed(
+            list(bodies), routes, body_specs, jd_tdb, frames[0][1], frames[0][0], rate_step_days,
+            jd_tdb - rate_step_days, frames[1][1], frames[1][0], jd_tdb + rate_step_days, frames[2][1],
+            frames[2][0])
+        return [Position(*row) for row in rows]
