@@ -262,3 +262,187 @@ def test_kernel_files_read_from_many_threads(native, de421_path, tmp_path):
                                                          [1.0] * 64, True) == bulk_expected
 
     hammer([read_catalogue, read_payload, read_payload, read_truncated, evaluate_bulk])
+
+
+# --- SPK kernel handle and the evaluators it serves ---------------------------
+
+CLOSED = "native SPK kernel handle is closed"
+
+
+def de421_requests(native, path):
+    """(start_i, end_i, data_type, jd) over every DE421 segment, and the
+    state each gives, from a handle of its own used by one thread."""
+    reference = native.open_spk_kernel(path)
+    requests = []
+    for k, summary in enumerate(reference.catalog()["summaries"]):
+        start_et, end_et, _target, _center, _frame, data_type, start_i, end_i = summary["descriptor"]
+        for j in range(6):
+            jd = 2451545.0 + (start_et + (end_et - start_et) * (j + 0.5 + 0.01 * k) / 6) / 86400.0
+            requests.append((start_i, end_i, data_type, jd))
+    expected = {r: reference.segment_position_and_velocity(*r) for r in requests}
+    # Every segment at the first request's epoch, for batches of specs.
+    for segment in {r[:3] for r in requests}:
+        expected[segment + (requests[0][3],)] = reference.segment_position_and_velocity(*segment, requests[0][3])
+    reference.close()
+    return requests, expected
+
+
+@pytest.fixture
+def cache_of_two(monkeypatch):
+    monkeypatch.setenv("TAVRIN_NATIVE_SEGMENT_CACHE_MAX", "2")
+
+
+def handle_workers(handle, requests, expected, on_closed=None):
+    """Workers that use every position method of one handle; a worker that
+    meets the closed handle calls `on_closed` (the closed error is refused
+    when none is given)."""
+    segments = sorted({r[:3] for r in requests})
+    epoch = requests[0][3]
+
+    def guarded(work):
+        def run(i):
+            try:
+                work(i)
+            except RuntimeError as error:
+                if on_closed is None or str(error) != CLOSED:
+                    raise
+                on_closed()
+        return run
+
+    def position_and_velocity(i):
+        r = requests[(7 * i) % len(requests)]
+        assert handle.segment_position_and_velocity(*r) == expected[r]
+
+    def position(i):
+        r = requests[(11 * i + 3) % len(requests)]
+        assert handle.segment_position(*r) == expected[r][0]
+
+    def batch_requests(i):
+        chosen = [requests[(i + 13 * k) % len(requests)] for k in range(8)]
+        # Four- and five-element requests mixed.
+        parts = [r + (0.0,) if k % 2 else r for k, r in enumerate(chosen)]
+        assert handle.batch_segment_position_requests(parts) == [expected[r][0] for r in chosen]
+
+    def batch_specs(i):
+        specs = [segments[(i + k) % len(segments)] for k in range(4)]
+        states = handle.batch_segment_position_and_velocity(specs, epoch)
+        assert states == [expected[s + (epoch,)] for s in specs]
+
+    def evaluator(i):
+        r = requests[(5 * i + 1) % len(requests)]
+        segment = handle.load_segment_evaluator(*r[:3])
+        position_, velocity = expected[r]
+        assert segment.position_and_velocity(r[3]) == expected[r]
+        assert segment.evaluate(r[3]) == position_ + velocity
+
+    def bounded(i):
+        assert handle.segment_cache_size() <= 2
+
+    return [guarded(w) for w in (position_and_velocity, position, batch_requests, batch_specs, evaluator, bounded)]
+
+
+def test_one_handle_shared_while_its_cache_evicts(native, de421_path, cache_of_two):
+    requests, expected = de421_requests(native, de421_path)
+    handle = native.open_spk_kernel(de421_path)
+    assert handle.segment_cache_limit() == 2
+
+    def missing(i):
+        with pytest.raises(ValueError, match="^SPK segment payload has no matching descriptor coverage$"):
+            handle.segment_position(1, 2, 2, 2451545.0)
+
+    hammer(handle_workers(handle, requests, expected) + [missing])
+    assert handle.segment_cache_size() <= 2
+
+
+def test_close_while_the_handle_is_in_use(native, de421_path, cache_of_two):
+    requests, expected = de421_requests(native, de421_path)
+    handle = native.open_spk_kernel(de421_path)
+    catalog = handle.catalog()
+    # Evaluators handed out before the close keep working after it.
+    held = {r: handle.load_segment_evaluator(*r[:3]) for r in requests[::6]}
+    closed_at = time.monotonic() + SECONDS / 2
+    closed_errors = threading.local()
+
+    def note_closed():
+        closed_errors.count = getattr(closed_errors, "count", 0) + 1
+
+    def closer(i):
+        if time.monotonic() >= closed_at:
+            handle.close()
+
+    def after_close(work):
+        # Once a thread has met the closed handle, every later call fails.
+        def run(i):
+            before = getattr(closed_errors, "count", 0)
+            work(i)
+            if before:
+                assert closed_errors.count > before
+        return run
+
+    def held_evaluators(i):
+        r = list(held)[i % len(held)]
+        assert held[r].position_and_velocity(r[3]) == expected[r]
+
+    workers = handle_workers(handle, requests, expected, on_closed=note_closed)
+    hammer([after_close(w) for w in workers[:5]] + [closer, closer, held_evaluators])
+    handle.close()
+    assert handle.segment_cache_size() == 0
+    assert handle.catalog() == catalog
+    with pytest.raises(RuntimeError, match=f"^{CLOSED}$"):
+        handle.segment_position(*requests[0])
+    for r, segment in held.items():
+        assert segment.position_and_velocity(r[3]) == expected[r]
+
+
+def test_handles_dropped_while_in_use_release_their_files(native, de421_path):
+    requests, expected = de421_requests(native, de421_path)
+    descriptors = len(os.listdir("/proc/self/fd"))
+    current = [native.open_spk_kernel(de421_path)]
+
+    def reopen(i):
+        # The replaced handle is dropped without close, possibly while
+        # another thread is still inside one of its methods.
+        current[0] = native.open_spk_kernel(de421_path)
+
+    def use(i):
+        r = requests[(3 * i) % len(requests)]
+        assert current[0].segment_position_and_velocity(*r) == expected[r]
+
+    hammer([reopen] + [use] * WORKERS)
+    del current[0]
+    assert len(os.listdir("/proc/self/fd")) == descriptors
+
+
+def test_shared_evaluators_and_composites(native, de421_path):
+    handle = native.open_spk_kernel(de421_path)
+    summaries = {s["descriptor"][2]: s["descriptor"] for s in handle.catalog()["summaries"]}
+
+    def segment(target):
+        d = summaries[target]
+        return handle.load_segment_evaluator(d[6], d[7], d[5])
+
+    earth_moon_barycentre, moon, earth = segment(3), segment(301), segment(399)
+    geocentric_moon = native.RelativeEvaluator(moon, earth)
+    barycentric_moon = native.SumEvaluator(earth_moon_barycentre, moon)
+    evaluators = [earth_moon_barycentre, moon, earth, geocentric_moon, barycentric_moon,
+                  native.NegateEvaluator(geocentric_moon), native.TtToTdbEvaluator(geocentric_moon)]
+    epochs = [2451545.0 + 17.3 * k for k in range(-40, 40)]
+    expected = [[e.evaluate(t) for t in epochs] for e in evaluators]
+    batches = [e.evaluate_batch(epochs) for e in evaluators]
+    assert batches == expected
+
+    def single(offset):
+        # Neighbouring threads ask the same objects for different epochs, so
+        # each one-entry cache keeps changing hands.
+        def run(i):
+            k = (i * 7 + offset) % len(evaluators)
+            j = (i * 13 + offset) % len(epochs)
+            assert evaluators[k].evaluate(epochs[j]) == expected[k][j]
+        return run
+
+    def batch(i):
+        k = i % len(evaluators)
+        assert evaluators[k].evaluate_batch(epochs[i % 5::5]) == expected[k][i % 5::5]
+
+    hammer([single(w) for w in range(WORKERS)] + [batch])
+    handle.close()

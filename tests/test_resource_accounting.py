@@ -84,6 +84,30 @@ FAILING_CALLS = [
     ("type-13 payload past the end of the file",
      lambda n, d: n.read_spk_type13_segment_payload(type13_file(d / "t.bsp"), 10**6, 10**6 + 22, True),
      RuntimeError, "failed to read SPK type 13 trailer"),
+    ("SPK handle on a missing file", lambda n, d: n.open_spk_kernel(str(d / "absent.bsp")),
+     RuntimeError, "unable to open DAF file"),
+    ("SPK handle on a directory", lambda n, d: n.open_spk_kernel(str(d)), RuntimeError, "unable to open DAF file"),
+    ("SPK handle on a truncated file",
+     lambda n, d: n.open_spk_kernel(str(daf_files.write_records(d / "short.bsp", [daf_files.file_record()[:1000]]))),
+     RuntimeError, "failed to read full DAF record"),
+    ("SPK handle on a PCK-shaped file",
+     lambda n, d: n.open_spk_kernel(str(daf_files.write_records(d / "pck.bsp", [
+         daf_files.file_record(nd=2, ni=5, locidw=b"DAF/PCK "),
+         daf_files.summary_record([], nd=2, ni=5), daf_files.name_record([], nd=2, ni=5)]))),
+     RuntimeError, "native SPK handle requires a DAF/SPK ND=2 NI=6 kernel"),
+    ("SPK handle segment with a broken type-13 payload",
+     lambda n, d: n.open_spk_kernel(type13_file(d / "t.bsp", n=0)).segment_position(FIRST, FIRST + 22, 13, 2451545.0),
+     RuntimeError, "invalid SPK type 13 payload sizing"),
+    ("SPK handle segment with a broken Chebyshev payload",
+     lambda n, d: n.open_spk_kernel(chebyshev_file(d / "c.bsp", rsize=4)).segment_position(FIRST, FIRST + 25, 2,
+                                                                                           2451545.0),
+     RuntimeError, None),
+    ("segment evaluator from a path without that segment",
+     lambda n, d: n.load_spk_segment_evaluator(chebyshev_file(d / "c.bsp"), FIRST, FIRST + 24, True, 2),
+     ValueError, "SPK segment payload has no matching descriptor coverage"),
+    ("segment evaluator from a path with a broken payload",
+     lambda n, d: n.load_spk_segment_evaluator(type13_file(d / "t.bsp", n=0), FIRST, FIRST + 22, True, 13),
+     RuntimeError, "invalid SPK type 13 payload sizing"),
     ("leap seconds from a missing file", lambda n, d: n.load_naif_lsk(str(d / "absent.tls")), RuntimeError, None),
     ("leap seconds from a directory", lambda n, d: n.load_naif_lsk(str(d)), RuntimeError, None),
     ("leap seconds from an empty file", lambda n, d: n.load_naif_lsk(lsk_file(d / "e.tls", "")), RuntimeError, None),
@@ -132,3 +156,33 @@ def test_successful_reads_close_their_files(native, de421_path):
         start_et, end_et, *_, data_type, start_i, end_i = catalog["summaries"][-1]["descriptor"]
         native.read_spk_chebyshev_segment_payload(de421_path, start_i, end_i, True, data_type)
     assert open_descriptors() == before
+
+
+def kernel_descriptors(path):
+    """Descriptors open on `path` in this process."""
+    target = os.path.realpath(path)
+    found = 0
+    for fd in os.listdir("/proc/self/fd"):
+        try:
+            found += os.readlink(f"/proc/self/fd/{fd}") == target
+        except OSError:
+            pass
+    return found
+
+
+def test_a_handle_dropped_without_close_releases_its_file(native, de421_path):
+    handle = native.open_spk_kernel(de421_path)
+    descriptor = handle.catalog()["summaries"][0]["descriptor"]
+    evaluator = handle.load_segment_evaluator(descriptor[6], descriptor[7], descriptor[5])
+    assert kernel_descriptors(de421_path) == 1
+    del handle
+    assert kernel_descriptors(de421_path) == 0
+    # The evaluator it served owns its payload and keeps working.
+    assert len(evaluator.position(2451545.0)) == 3
+
+
+def test_closing_a_handle_releases_its_file_at_once(native, de421_path):
+    handle = native.open_spk_kernel(de421_path)
+    assert kernel_descriptors(de421_path) == 1
+    handle.close()
+    assert kernel_descriptors(de421_path) == 0
