@@ -13,6 +13,12 @@ namespace {
 constexpr double kSecondsPerDay = 86400.0;
 constexpr double kJ2000 = 2451545.0;
 
+// Every evaluation of a type-13 segment costs O(W^2) in the window W. Type-13
+// writers produce windows of at most 14 states (degree 27) and NAIF's reader
+// takes no more than 27, so a window beyond this bound can only come from a
+// damaged file, where it would make each evaluation run for seconds or hours.
+constexpr std::int32_t kMaxWindow = 100;
+
 }  // namespace
 
 SpkType13Payload read_spk_type13_payload(std::istream& in, std::int64_t start_i, std::int64_t end_i,
@@ -27,7 +33,7 @@ SpkType13Payload read_spk_type13_payload(std::istream& in, std::int64_t start_i,
                                         "failed to read SPK type 13 trailer");
     const auto window = truncate_to_int32(load_f64(trailer.data(), little_endian));
     const auto n = truncate_to_int32(load_f64(trailer.data() + 8, little_endian));
-    if (!window || !n || *window <= 0 || *n <= 0) {
+    if (!window || !n || *window <= 0 || *n <= 0 || *window > kMaxWindow) {
         throw std::runtime_error("invalid SPK type 13 payload sizing");
     }
 

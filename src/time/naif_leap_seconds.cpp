@@ -119,6 +119,10 @@ NaifLeapSecondKernel parse_naif_lsk(const std::string& path) {
     if (!in.is_open()) {
         throw std::runtime_error("Could not open NAIF LSK: " + path);
     }
+    return parse_naif_lsk(in, path);
+}
+
+NaifLeapSecondKernel parse_naif_lsk(std::istream& in, const std::string& source) {
     NaifLeapSecondKernel kernel;
     bool in_table = false;
     std::string raw;
@@ -153,7 +157,7 @@ NaifLeapSecondKernel parse_naif_lsk(const std::string& path) {
         }
     }
     if (kernel.delta_at.empty()) {
-        throw std::runtime_error("NAIF LSK did not provide any DELTET/DELTA_AT entries: " + path);
+        throw std::runtime_error("NAIF LSK did not provide any DELTET/DELTA_AT entries: " + source);
     }
     kernel.loaded = true;
     return kernel;

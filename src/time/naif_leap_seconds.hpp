@@ -1,5 +1,6 @@
 #pragma once
 
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -29,5 +30,9 @@ struct NaifLeapSecondKernel {
 // number that does not parse throws std::invalid_argument, one that overflows
 // std::out_of_range.
 NaifLeapSecondKernel parse_naif_lsk(const std::string& path);
+
+// The same from an open text stream; `source` (the path) completes the
+// message when the stream holds no table.
+NaifLeapSecondKernel parse_naif_lsk(std::istream& in, const std::string& source);
 
 }  // namespace tavrin::native

@@ -1,0 +1,37 @@
+"""Damaged and hostile kernel files found by fuzzing or review: each is refused
+with the documented error, quickly and without touching memory it should not.
+Every input is written by the test itself."""
+
+import pytest
+
+import daf_files
+
+FIRST = daf_files.ARRAY_START
+SIZING = "invalid SPK type 13 payload sizing"
+
+
+def type13_kernel(path, count, window):
+    """A one-segment type-13 kernel of `count` states of uniform motion, with
+    `window` in the window slot."""
+    epochs = [60.0 * i for i in range(count)]
+    states = [(1000.0 + i, 2.0 * i, 3.0, 1 / 60, 2 / 60, 0.0) for i in range(count)]
+    doubles = daf_files.type13_array(states, epochs, window=window)
+    daf_files.write_segment(path, doubles, 13, start_et=0.0, end_et=epochs[-1])
+    return str(path), FIRST, FIRST + len(doubles) - 1
+
+
+@pytest.mark.parametrize("read", [
+    lambda n, path, s, e: n.read_spk_type13_segment_payload(path, s, e, True),
+    lambda n, path, s, e: n.load_spk_segment_evaluator(path, s, e, True, 13),
+    lambda n, path, s, e: n.open_spk_kernel(path).segment_position(s, e, 13, 2451545.0),
+], ids=["payload", "evaluator from a path", "handle"])
+def test_type13_window_beyond_any_writer_is_refused(native, tmp_path, read):
+    # Each evaluation costs O(W^2): a damaged window slot as large as the
+    # state count made a 1 MB file take seconds per evaluation. A window of
+    # 100 states is still read and evaluated.
+    path, start_i, end_i = type13_kernel(tmp_path / "wide.bsp", 101, 101)
+    with pytest.raises(RuntimeError, match=f"^{SIZING}$"):
+        read(native, path, start_i, end_i)
+    path, start_i, end_i = type13_kernel(tmp_path / "widest.bsp", 101, 100)
+    assert native.read_spk_type13_segment_payload(path, start_i, end_i, True)["window_size"] == 100
+    assert len(native.open_spk_kernel(path).segment_position(start_i, end_i, 13, 2451545.0)) == 3
