@@ -512,12 +512,14 @@ def test_type13_segment_evaluator(native, tmp_path):
 
 
 def test_segment_methods_release_the_lock(native, tmp_path):
-    # A window of all 1000 nodes makes each call last several milliseconds.
-    segment = _load_only_segment(native, _crafted_type13(tmp_path, 1000, 1000, 1 / 1024)[0])
+    # A window of 100 nodes, the most a file may set, makes each call take
+    # tens of microseconds; a few hundred calls give the other thread its turn.
+    segment = _load_only_segment(native, _crafted_type13(tmp_path, 1000, 100, 1 / 1024)[0])
     fresh = itertools.count(1)
-    assert other_thread_runs_during(lambda: segment.position(J2000 + 1e-4 * next(fresh)))
-    assert other_thread_runs_during(lambda: segment.position_and_velocity(J2000, 1e-4 * next(fresh)))
-    assert other_thread_runs_during(lambda: segment.evaluate(J2000 + 1e-4 * next(fresh)))
+    assert other_thread_runs_during(lambda: [segment.position(J2000 + 1e-4 * next(fresh)) for _ in range(300)])
+    assert other_thread_runs_during(
+        lambda: [segment.position_and_velocity(J2000, 1e-4 * next(fresh)) for _ in range(300)])
+    assert other_thread_runs_during(lambda: [segment.evaluate(J2000 + 1e-4 * next(fresh)) for _ in range(300)])
 
 
 def test_composites_over_de421_against_jplephem(native, de421_path):

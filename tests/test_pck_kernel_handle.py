@@ -322,9 +322,11 @@ def test_lock_policy(native, handle, tmp_path):
     records = [[0.1, 0.0, 0.0, 0.2, 0.0, 0.0, 0.3, 1.0, 0.0]] * 50000
     big = write_crafted_pck(tmp_path / "big.bpc", [{"doubles": daf_files.chebyshev_array(records, intlen=60.0),
                                                      "end_et": 50000 * 60.0}])
-    fresh = iter([native.open_pck_kernel(big) for _ in range(6)])
-    assert other_thread_runs_during(lambda: next(fresh).euler_angles(J2000))
-    assert other_thread_runs_during(lambda: next(fresh).rotation_matrix(J2000))
+    # Fresh handles, so that every call misses; several tries, so that a busy
+    # machine that is slow to wake the other thread does not decide.
+    fresh = iter([native.open_pck_kernel(big) for _ in range(16)])
+    assert other_thread_runs_during(lambda: next(fresh).euler_angles(J2000), repeat=8)
+    assert other_thread_runs_during(lambda: next(fresh).rotation_matrix(J2000), repeat=8)
     long_chain = write_crafted_pck(tmp_path / "chain.bpc", [GOOD], empty_summary_records=5000)
     assert native.open_pck_kernel(long_chain).euler_angles(J2000 + 1.0) == pytest.approx((0.11, 0.2, 1.3))
     assert other_thread_runs_during(lambda: native.open_pck_kernel(long_chain))
