@@ -171,18 +171,22 @@ def kernel_descriptors(path):
 
 
 def test_a_handle_dropped_without_close_releases_its_file(native, de421_path):
+    # Other tests may still hold handles on the same file: only the
+    # difference counts.
+    before = kernel_descriptors(de421_path)
     handle = native.open_spk_kernel(de421_path)
     descriptor = handle.catalog()["summaries"][0]["descriptor"]
     evaluator = handle.load_segment_evaluator(descriptor[6], descriptor[7], descriptor[5])
-    assert kernel_descriptors(de421_path) == 1
+    assert kernel_descriptors(de421_path) == before + 1
     del handle
-    assert kernel_descriptors(de421_path) == 0
+    assert kernel_descriptors(de421_path) == before
     # The evaluator it served owns its payload and keeps working.
     assert len(evaluator.position(2451545.0)) == 3
 
 
 def test_closing_a_handle_releases_its_file_at_once(native, de421_path):
+    before = kernel_descriptors(de421_path)
     handle = native.open_spk_kernel(de421_path)
-    assert kernel_descriptors(de421_path) == 1
+    assert kernel_descriptors(de421_path) == before + 1
     handle.close()
-    assert kernel_descriptors(de421_path) == 0
+    assert kernel_descriptors(de421_path) == before

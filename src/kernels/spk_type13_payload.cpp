@@ -33,7 +33,7 @@ SpkType13Payload read_spk_type13_payload(std::istream& in, std::int64_t start_i,
                                         "failed to read SPK type 13 trailer");
     const auto window = truncate_to_int32(load_f64(trailer.data(), little_endian));
     const auto n = truncate_to_int32(load_f64(trailer.data() + 8, little_endian));
-    if (!window || !n || *window <= 0 || *n <= 0 || *window > kMaxWindow) {
+    if (!window || !n || *window <= 0 || *n <= 0) {
         throw std::runtime_error("invalid SPK type 13 payload sizing");
     }
 
@@ -43,6 +43,9 @@ SpkType13Payload read_spk_type13_payload(std::istream& in, std::int64_t start_i,
     const std::int64_t span = 7 * count + (count - 1) / 100 + 1;
     if (start_i != end_i - span) {
         throw std::runtime_error("SPK type 13 payload length does not match descriptor bounds");
+    }
+    if (*window > kMaxWindow) {
+        throw std::runtime_error("invalid SPK type 13 payload sizing");
     }
     const auto block = read_daf_words(in, *size, start_i, static_cast<std::uint64_t>(7 * count),
                                       "failed to seek SPK type 13 payload", "failed to read SPK type 13 payload");
