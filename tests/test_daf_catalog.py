@@ -195,3 +195,24 @@ def test_unreadable_file_fails_cleanly(native, tmp_path):
     path.chmod(0)
     with pytest.raises(RuntimeError, match="^unable to open DAF file$"):
         native.read_daf_catalog(str(path))
+
+
+@pytest.mark.parametrize("segments", [24, 25, 26, 50])
+def test_toolkit_files_ending_in_a_short_name_record(native, tmp_path, segments):
+    """The NAIF toolkit ends a file right after the last name in use: with a
+    full summary record (25 SPK summaries) the final name record is 1000
+    bytes, not 1024."""
+    import spiceypy
+
+    path = tmp_path / f"n{segments}.bsp"
+    handle = spiceypy.spkopn(str(path), "tavrin test", 0)
+    for k in range(segments):
+        spiceypy.spkw02(handle, 1000 + k, 10, "J2000", 0.0, 86400.0, f"segment {k}", 86400.0, 1, 0,
+                        [1.0, 2.0, 3.0], 0.0)
+    spiceypy.spkcls(handle)
+    catalog = native.read_daf_catalog(str(path))
+    assert [s["descriptor"][2] for s in catalog["summaries"]] == [1000 + k for k in range(segments)]
+    assert [s["name"] for s in catalog["summaries"]] == [f"segment {k}".encode() for k in range(segments)]
+    kernel = native.open_spk_kernel(str(path))
+    last = catalog["summaries"][-1]["descriptor"]
+    assert kernel.segment_position(last[6], last[7], 2, 2451545.25) == [1.0, 2.0, 3.0]

@@ -3,6 +3,7 @@
 import argparse
 import datetime as _dt
 import json
+import os
 import sys
 
 import _tavrin_native as native
@@ -54,7 +55,7 @@ def _command_catalog(args) -> int:
 def degrees_minutes(value: float) -> str:
     """Unsigned degrees and whole minutes, rounded to the minute."""
     minutes = round(abs(value) * 60.0)
-    return f"{minutes // 60:2d}\u00b0{minutes % 60:02d}'"
+    return f"{minutes // 60}\u00b0{minutes % 60:02d}'"
 
 
 def zodiac(longitude: float) -> tuple[str, float]:
@@ -146,6 +147,11 @@ def main(argv=None) -> int:
         args = parser.parse_args(["positions"])
     try:
         return args.handler(args)
+    except BrokenPipeError:
+        # The reader of the output went away (as with `| head`); silence the
+        # flush at exit instead of reporting an error.
+        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
+        return 0
     except (OSError, RuntimeError, ValueError) as exc:
         print(f"tavrin-native: error: {exc}", file=sys.stderr)
         return 1

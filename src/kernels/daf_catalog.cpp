@@ -19,17 +19,20 @@ constexpr std::uint64_t kSummaryArea = 1000;  // bytes after NEXT, PREV and NSUM
 
 // Reads record `number` (1-based). The file size is checked first, so a record
 // that lies (partly) past the end of the file is never read.
-void read_record(std::istream& in, std::uint64_t file_size, std::uint64_t number, Record& out) {
+// Reads the first `needed` bytes of a record; a name record may end the file
+// as soon as its last name does, so only the names in use are required.
+void read_record(std::istream& in, std::uint64_t file_size, std::uint64_t number, Record& out,
+                 std::uint64_t needed = kDafRecordBytes) {
     const std::uint64_t offset = (number - 1) * kDafRecordBytes;
-    if (offset > file_size || file_size - offset < kDafRecordBytes) {
+    if (offset > file_size || file_size - offset < needed) {
         throw std::runtime_error("failed to read full DAF record");
     }
     in.clear();
     if (!in.seekg(static_cast<std::streamoff>(offset), std::ios::beg)) {
         throw std::runtime_error("failed to seek DAF record");
     }
-    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    if (in.gcount() != static_cast<std::streamsize>(out.size())) {
+    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(needed));
+    if (in.gcount() != static_cast<std::streamsize>(needed)) {
         throw std::runtime_error("failed to read full DAF record");
     }
 }
@@ -111,7 +114,8 @@ DafCatalog read_daf_catalog(std::istream& in) {
     // A chain without repeats visits each record of the file at most once, so
     // more visits than the file has records can only come from a cycle; failing
     // then keeps a small cyclic file from accumulating summaries without bound.
-    const std::uint64_t visit_limit = std::min(kMaxSummaryRecords, file_size / kDafRecordBytes);
+    const std::uint64_t visit_limit =
+        std::min(kMaxSummaryRecords, (file_size + kDafRecordBytes - 1) / kDafRecordBytes);
 
     Record names;
     std::uint64_t record = cat.fward;
@@ -121,7 +125,6 @@ DafCatalog read_daf_catalog(std::istream& in) {
             throw std::runtime_error("DAF summary record chain is cyclic or unbounded");
         }
         read_record(in, file_size, record, rec);
-        read_record(in, file_size, record + 1, names);
 
         const double next = load_f64(rec.data(), le);
         const double nsum = load_f64(rec.data() + 16, le);
@@ -130,6 +133,7 @@ DafCatalog read_daf_catalog(std::istream& in) {
         }
 
         const auto count = static_cast<std::uint64_t>(nsum);
+        read_record(in, file_size, record + 1, names, count * summary_bytes);
         for (std::uint64_t j = 0; j < count; ++j) {
             const unsigned char* base = rec.data() + 24 + j * summary_bytes;
             DafSummary s;

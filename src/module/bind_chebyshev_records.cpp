@@ -7,6 +7,7 @@
 #include "kernels/chebyshev_bulk.hpp"
 #include "kernels/chebyshev_record.hpp"
 #include "module/binders.hpp"
+#include "module/collector_pause.hpp"
 #include "module/result_builders.hpp"
 #include "module/sequence_conversion.hpp"
 
@@ -35,26 +36,6 @@ py::tuple record_values_and_rates(const double* record, std::size_t components, 
     }
     return py::make_tuple(doubles_to_list(values), doubles_to_list(rates));
 }
-
-// Pauses the interpreter's cycle collector while a large result of fresh,
-// acyclic lists is built: the allocations would otherwise start collections
-// that traverse every tracked object and can free none of the new ones (a
-// fifth of the bulk call's time at 100,000 requests). The previous state is
-// restored on every exit path; the lock is held throughout.
-class CollectorPause {
-public:
-    CollectorPause() : was_enabled_(PyGC_Disable() != 0) {}
-    ~CollectorPause() {
-        if (was_enabled_) {
-            PyGC_Enable();
-        }
-    }
-    CollectorPause(const CollectorPause&) = delete;
-    CollectorPause& operator=(const CollectorPause&) = delete;
-
-private:
-    bool was_enabled_;
-};
 
 const double* series_record(const Cube& series, std::int64_t record_index) {
     if (record_index < 0 || static_cast<std::uint64_t>(record_index) >= series.outer) {

@@ -24,22 +24,6 @@ namespace {
 
 constexpr double kRadToDeg = 57.29577951308232;
 
-std::size_t length_of(py::handle seq) {
-    const Py_ssize_t n = PyObject_Length(seq.ptr());
-    if (n < 0) {
-        throw py::error_already_set();
-    }
-    return static_cast<std::size_t>(n);
-}
-
-py::object item_at(py::handle seq, std::size_t i) {
-    PyObject* item = PySequence_GetItem(seq.ptr(), static_cast<Py_ssize_t>(i));
-    if (item == nullptr) {
-        throw py::error_already_set();
-    }
-    return py::reinterpret_steal<py::object>(item);
-}
-
 // Rows [sin amplitude, cos amplitude, m1, ..., mN] with 1 <= N <= 14; the
 // amplitudes convert as floats, the multipliers only as ints.
 std::vector<NutationTerm> rows_to_terms(py::handle rows) {
@@ -67,7 +51,6 @@ std::vector<NutationTerm> rows_to_terms(py::handle rows) {
     return terms;
 }
 
-py::tuple vec3_to_tuple(const Vec3& v) { return triple_to_tuple(v.x, v.y, v.z); }
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "evaluators/tt_to_tdb_evaluator.hpp"
 #include "evaluators/type13_evaluator.hpp"
 #include "module/binders.hpp"
+#include "module/collector_pause.hpp"
 #include "module/result_builders.hpp"
 
 namespace tavrin::native::module {
@@ -25,8 +26,6 @@ namespace tavrin::native::module {
 namespace {
 
 using EvaluatorRef = std::shared_ptr<IEvaluator>;
-
-py::list vec3_to_list(const Vec3& v) { return doubles_to_list({v.x, v.y, v.z}); }
 
 // Records of ascending coefficients (record-major, then component, then
 // coefficient) as nested tuples: records of components of coefficients.
@@ -71,6 +70,7 @@ void bind_evaluators(py::module_& m) {
                     py::gil_scoped_release release;
                     self.evaluate_batch(epochs.data(), epochs.size(), states.data());
                 }
+                const CollectorPause pause;
                 return rows_to_lists(states.data(), epochs.size(), 6);
             },
             py::arg("epochs"));

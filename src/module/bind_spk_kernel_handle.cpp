@@ -11,6 +11,7 @@
 #include "kernels/spk_segment_loading.hpp"
 #include "module/binders.hpp"
 #include "module/daf_catalog_dict.hpp"
+#include "module/result_builders.hpp"
 
 namespace tavrin::native::module {
 
@@ -24,14 +25,6 @@ struct PositionRequest {
     double jd = 0.0;
     double jd2 = 0.0;
 };
-
-py::list vec3_to_list(const Vec3& v) {
-    py::list out(3);
-    out[0] = py::float_(v.x);
-    out[1] = py::float_(v.y);
-    out[2] = py::float_(v.z);
-    return out;
-}
 
 std::int64_t item_to_int(py::handle item) { return py::cast<std::int64_t>(item); }
 

@@ -23,6 +23,7 @@ void bind_chebyshev_records(py::module_& m);
 void bind_type13_records(py::module_& m);
 void bind_evaluators(py::module_& m);
 void bind_spk_kernel_handle(py::module_& m);
+void bind_pck_kernel_handle(py::module_& m);
 void bind_planetary_evaluator(py::module_& m);
 void bind_coordinate_conversions(py::module_& m);
 void bind_calendar_time_scales(py::module_& m);

@@ -33,6 +33,7 @@ PYBIND11_MODULE(_tavrin_native, m, py::multiple_interpreters::not_supported()) {
     tn::bind_type13_records(m);
     tn::bind_evaluators(m);
     tn::bind_spk_kernel_handle(m);
+    tn::bind_pck_kernel_handle(m);
     tn::bind_planetary_evaluator(m);
     tn::bind_calendar_time_scales(m);
     tn::bind_earth_orientation(m);

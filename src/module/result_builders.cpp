@@ -34,4 +34,8 @@ py::tuple triple_to_tuple(double a, double b, double c) {
     return py::make_tuple(py::float_(a), py::float_(b), py::float_(c));
 }
 
+py::list vec3_to_list(const Vec3& v) { return doubles_to_list({v.x, v.y, v.z}); }
+
+py::tuple vec3_to_tuple(const Vec3& v) { return triple_to_tuple(v.x, v.y, v.z); }
+
 }  // namespace tavrin::native::module

@@ -7,6 +7,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include "core/vec3.hpp"
+
 namespace tavrin::native::module {
 
 namespace py = pybind11;
@@ -16,5 +18,7 @@ py::tuple doubles_to_tuple(const std::vector<double>& values);
 // A list of `rows` lists of `cols` floats from row-major data.
 py::list rows_to_lists(const double* data, std::size_t rows, std::size_t cols);
 py::tuple triple_to_tuple(double a, double b, double c);
+py::list vec3_to_list(const Vec3& v);
+py::tuple vec3_to_tuple(const Vec3& v);
 
 }  // namespace tavrin::native::module

@@ -7,6 +7,12 @@ namespace tavrin::native::module {
 
 namespace {
 
+[[noreturn]] void fail(const char* label, const char* suffix) {
+    throw std::runtime_error(std::string(label) + suffix);
+}
+
+}  // namespace
+
 std::size_t length_of(py::handle seq) {
     const Py_ssize_t n = PyObject_Length(seq.ptr());
     if (n < 0) {
@@ -22,12 +28,6 @@ py::object item_at(py::handle seq, std::size_t i) {
     }
     return py::reinterpret_steal<py::object>(item);
 }
-
-[[noreturn]] void fail(const char* label, const char* suffix) {
-    throw std::runtime_error(std::string(label) + suffix);
-}
-
-}  // namespace
 
 double element_to_double(py::handle element) { return py::cast<double>(element); }
 

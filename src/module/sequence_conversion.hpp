@@ -30,6 +30,11 @@ struct Cube {
     std::size_t inner = 0;
 };
 
+// The length of any sized object and one element of a sequence; a Python
+// error raised on the way propagates unchanged.
+std::size_t length_of(py::handle seq);
+py::object item_at(py::handle seq, std::size_t i);
+
 // One element as a double: float, int, or anything with a float or index
 // conversion; otherwise the binding layer's cast error.
 double element_to_double(py::handle element);

@@ -10,6 +10,7 @@ namespace tavrin::native::testing {
 namespace py = pybind11;
 
 void bind_frame_testing(py::module_& m);
+void bind_evaluators_testing(py::module_& m);
 void bind_kernels_testing(py::module_& m);
 void bind_numerics_testing(py::module_& m);
 void bind_time_testing(py::module_& m);

@@ -10,6 +10,7 @@ namespace testing = tavrin::native::testing;
 
 PYBIND11_MODULE(_tavrin_native_testing, m) {
     testing::bind_frame_testing(m);
+    testing::bind_evaluators_testing(m);
     testing::bind_kernels_testing(m);
     testing::bind_numerics_testing(m);
     testing::bind_time_testing(m);
