@@ -28,7 +28,7 @@ from tavrin_native.nutation_tables import nutation_2000a_tables  # noqa: E402
 RECORD = daf_files.RECORD
 SECONDS_PER_DAY = 86400.0
 J2000 = 2451545.0
-KERNEL_TARGETS = ("daf_catalog", "spk_kernel_handle")
+KERNEL_TARGETS = ("daf_catalog", "spk_kernel_handle", "pck_kernel_handle")
 
 
 class Corpus:
@@ -132,14 +132,17 @@ def toolkit_seeds(corpus, work):
                        payload_header(start_i, end_i, coverage=coverage, epoch=sum(coverage) / 2,
                                       little_endian=little_endian) + blob)
 
-    # A binary PCK: ND = 2, NI = 5 summaries.
+    # A binary PCK (ND = 2, NI = 5 summaries): two frames, and two overlapping
+    # segments of one of them; and its big-endian copy.
     path = work / "toolkit.bpc"
     handle = spiceypy.pckopn(str(path), "tavrin fuzz seed", 0)
     coefficients = [0.1, 0.01, 0.001, 1.0, 0.5, 0.25, 2.0, 1.5, 1.25]
-    spiceypy.pckw02(handle, 31008, "J2000", 0.0, 2 * SECONDS_PER_DAY, "moon angles", SECONDS_PER_DAY, 2, 2,
-                    coefficients + coefficients, 0.0)
+    for frame, first, records in ((31008, 0.0, 2), (31006, 0.0, 1), (31008, SECONDS_PER_DAY, 2)):
+        spiceypy.pckw02(handle, frame, "J2000", first, first + records * SECONDS_PER_DAY, "angles", SECONDS_PER_DAY,
+                        records, 2, coefficients * records, first)
     spiceypy.pckcls(handle)
     corpus.add_kernel(path.read_bytes())
+    corpus.add_kernel(daf_files.to_big_endian(path, work / "toolkit_be.bpc").read_bytes())
 
 
 def catalogue_addresses(data):

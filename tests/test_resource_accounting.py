@@ -171,7 +171,8 @@ def kernel_descriptors(path):
 
 
 def test_a_handle_dropped_without_close_releases_its_file(native, de421_path):
-    # Other tests' fixtures may hold the same kernel open: count relative to them.
+    # Other tests may still hold handles on the same file: only the
+    # difference counts.
     before = kernel_descriptors(de421_path)
     handle = native.open_spk_kernel(de421_path)
     descriptor = handle.catalog()["summaries"][0]["descriptor"]
