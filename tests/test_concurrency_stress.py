@@ -18,6 +18,7 @@ import threading
 import time
 
 import pytest
+import spiceypy
 
 from tavrin_native import nutation_2000a_tables, register_nutation_tables
 from tavrin_native.leap_seconds import load_leap_seconds
@@ -446,3 +447,73 @@ def test_shared_evaluators_and_composites(native, de421_path):
 
     hammer([single(w) for w in range(WORKERS)] + [batch])
     handle.close()
+
+
+# --- PCK kernel handle ---------------------------------------------------------
+
+PCK_CLOSED = "native PCK kernel handle is closed"
+
+
+def write_small_pck(path):
+    """Two frames; the later 31008 segment overlaps the first one."""
+    handle = spiceypy.pckopn(str(path), "tavrin stress", 0)
+    for frame, first_day, records, scale in ((31008, 0.0, 10, 1.0), (31006, 0.0, 4, -0.5), (31008, 4.0, 4, 2.0)):
+        coefficients = [scale * c for c in (0.3, 0.01, -0.002, 0.4, -0.003, 0.0001, 1.7, 3.1, 0.02)] * records
+        spiceypy.pckw02(handle, frame, "J2000", first_day * 86400.0, (first_day + records) * 86400.0, "angles",
+                        86400.0, records, 2, coefficients, first_day * 86400.0)
+    spiceypy.pckcls(handle)
+    return str(path)
+
+
+def test_pck_handle_shared_and_closed_in_use(native, tmp_path):
+    path = write_small_pck(tmp_path / "small.bpc")
+    queries = [(2451545.0 + 0.23 * k, frame) for k in range(44) for frame in (31008, 31006)]
+    reference = native.open_pck_kernel(path)
+    expected = {}
+    for query in queries:
+        try:
+            expected[query] = (reference.euler_angles(*query), reference.rotation_matrix(*query))
+        except IndexError:
+            expected[query] = None  # outside every segment of that frame
+    coverage = {frame: reference.coverage(frame) for frame in (31008, 31006)}
+    segment_count = reference.segment_cache_size()
+    reference.close()
+    assert segment_count == 3 and sum(v is None for v in expected.values()) > 0
+
+    handle = native.open_pck_kernel(path)
+    closed_at = time.monotonic() + SECONDS / 2
+    closing = threading.Event()  # set before close() is called
+    closed = threading.Event()  # set after it returned
+
+    def evaluate(offset):
+        def run(i):
+            query = queries[(i * 5 + offset) % len(queries)]
+            was_closed = closed.is_set()
+            try:
+                answer = (handle.euler_angles(*query), handle.rotation_matrix(*query))
+            except IndexError:
+                answer = None
+            except RuntimeError as error:
+                assert str(error) == PCK_CLOSED and closing.is_set()
+                return
+            assert answer == expected[query]
+            # An epoch outside the frame's segments is refused before the
+            # handle's state is looked at, so only answers prove it open.
+            assert answer is None or not was_closed, "a closed handle answered"
+        return run
+
+    def covered(i):
+        frame = (31008, 31006)[i % 2]
+        assert handle.coverage(frame) == coverage[frame]
+        assert handle.segment_cache_size() <= segment_count
+
+    def closer(i):
+        if time.monotonic() >= closed_at:
+            closing.set()
+            handle.close()
+            closed.set()
+
+    hammer([evaluate(w) for w in range(WORKERS)] + [covered, closer])
+    handle.close()
+    assert handle.segment_cache_size() == 0
+    assert handle.coverage(31006) == coverage[31006]

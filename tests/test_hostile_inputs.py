@@ -2,6 +2,10 @@
 with the documented error, quickly and without touching memory it should not.
 Every input is written by the test itself."""
 
+import os
+import subprocess
+import sys
+
 import pytest
 
 import daf_files
@@ -35,3 +39,27 @@ def test_type13_window_beyond_any_writer_is_refused(native, tmp_path, read):
     path, start_i, end_i = type13_kernel(tmp_path / "widest.bsp", 101, 100)
     assert native.read_spk_type13_segment_payload(path, start_i, end_i, True)["window_size"] == 100
     assert len(native.open_spk_kernel(path).segment_position(start_i, end_i, 13, 2451545.0)) == 3
+
+
+def load_in_subprocess(path):
+    """load_naif_lsk(path) in a fresh interpreter with a time limit, so that a
+    read that never ends fails the test instead of hanging it."""
+    script = (
+        "import sys, _tavrin_native\n"
+        "try:\n"
+        "    _tavrin_native.load_naif_lsk(sys.argv[1])\n"
+        "except RuntimeError as error:\n"
+        "    print(error)\n"
+    )
+    return subprocess.run([sys.executable, "-c", script, str(path)], capture_output=True, text=True,
+                          timeout=60).stdout.strip()
+
+
+@pytest.mark.parametrize("make", [
+    lambda d: "/dev/zero",  # endless text without a line feed
+    lambda d: (os.mkfifo(d / "pipe"), d / "pipe")[1],  # opening blocks until a writer comes
+    lambda d: d,  # reads as empty text
+], ids=["character device", "named pipe", "directory"])
+def test_leap_seconds_kernel_must_be_a_regular_file(tmp_path, make):
+    path = make(tmp_path)
+    assert load_in_subprocess(path) == f"Could not open NAIF LSK: {path}"

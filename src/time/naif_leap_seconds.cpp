@@ -1,9 +1,11 @@
 #include "time/naif_leap_seconds.hpp"
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 
 #include "time/calendar.hpp"
 
@@ -115,7 +117,13 @@ void parse_mean_anomaly(std::string_view line, NaifLeapSecondKernel& kernel) {
 }  // namespace
 
 NaifLeapSecondKernel parse_naif_lsk(const std::string& path) {
-    std::ifstream in(path);
+    // Only a regular file is a kernel: a directory would read as empty text,
+    // and a device or a pipe could block or never end.
+    std::error_code ec;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(path, ec)) {
+        in.open(path);
+    }
     if (!in.is_open()) {
         throw std::runtime_error("Could not open NAIF LSK: " + path);
     }

@@ -26,9 +26,9 @@ struct NaifLeapSecondKernel {
 };
 
 // Reads a leap-second kernel into a fresh record. Throws std::runtime_error for
-// an unreadable file, a missing table and malformed rows or date tokens; a
-// number that does not parse throws std::invalid_argument, one that overflows
-// std::out_of_range.
+// a path that is not a readable regular file, a missing table and malformed
+// rows or date tokens; a number that does not parse throws
+// std::invalid_argument, one that overflows std::out_of_range.
 NaifLeapSecondKernel parse_naif_lsk(const std::string& path);
 
 // The same from an open text stream; `source` (the path) completes the
