@@ -29,15 +29,15 @@ def type13_kernel(path, count, window):
     lambda n, path, s, e: n.load_spk_segment_evaluator(path, s, e, True, 13),
     lambda n, path, s, e: n.open_spk_kernel(path).segment_position(s, e, 13, 2451545.0),
 ], ids=["payload", "evaluator from a path", "handle"])
-def test_type13_window_beyond_any_writer_is_refused(native, tmp_path, read):
+def test_type13_window_beyond_the_bound_is_refused(native, tmp_path, read):
     # Each evaluation costs O(W^2): a damaged window slot as large as the
-    # state count made a 1 MB file take seconds per evaluation. A window of
-    # 100 states is still read and evaluated.
-    path, start_i, end_i = type13_kernel(tmp_path / "wide.bsp", 101, 101)
+    # state count made a 1 MB file take seconds per evaluation, a 16 MB one
+    # minutes. A window of 1000 states is still read and evaluated.
+    path, start_i, end_i = type13_kernel(tmp_path / "wide.bsp", 1001, 1001)
     with pytest.raises(RuntimeError, match=f"^{SIZING}$"):
         read(native, path, start_i, end_i)
-    path, start_i, end_i = type13_kernel(tmp_path / "widest.bsp", 101, 100)
-    assert native.read_spk_type13_segment_payload(path, start_i, end_i, True)["window_size"] == 100
+    path, start_i, end_i = type13_kernel(tmp_path / "widest.bsp", 1001, 1000)
+    assert native.read_spk_type13_segment_payload(path, start_i, end_i, True)["window_size"] == 1000
     assert len(native.open_spk_kernel(path).segment_position(start_i, end_i, 13, 2451545.0)) == 3
 
 

@@ -1,8 +1,11 @@
-"""Every failing call closes what it opened: the process has as many open file
-descriptors after a batch of failed reads as before. Each call is repeated, so
-that a single leaked descriptor per call shows as a clear difference."""
+"""Every call releases what it took: the process has as many open file
+descriptors, and as many Python objects, after a batch of failed (or
+successful) calls as before. Each call is repeated, so that a single leaked
+descriptor or object per call shows as a clear difference."""
 
+import gc
 import os
+import sys
 
 import pytest
 
@@ -161,6 +164,47 @@ def test_failed_calls_close_their_files(native, tmp_path, case, call, exception,
         with pytest.raises(exception):
             call(native, tmp_path)
     assert open_descriptors() == before
+
+
+def python_blocks_kept(call, repeat):
+    """Python memory blocks still allocated after `repeat` more calls (0 when
+    the interpreter does not use its own allocator, as under the sanitizers)."""
+    gc.collect()
+    before = sys.getallocatedblocks()
+    for _ in range(repeat):
+        call()
+    gc.collect()
+    return sys.getallocatedblocks() - before
+
+
+@pytest.mark.parametrize("case, call, exception, message", FAILING_CALLS, ids=[c[0] for c in FAILING_CALLS])
+def test_failed_calls_keep_no_python_objects(native, tmp_path, case, call, exception, message):
+    # A reference leaked on an error path (the exception, its message, an
+    # argument) would keep one block or more per call.
+    def fail():
+        try:
+            call(native, tmp_path)
+        except exception:
+            pass
+
+    python_blocks_kept(fail, 20)
+    assert python_blocks_kept(fail, 300) < 100
+
+
+def test_successful_calls_keep_no_python_objects(native, de421_path):
+    handle = native.open_spk_kernel(de421_path)
+    *_, data_type, start_i, end_i = handle.catalog()["summaries"][-1]["descriptor"]
+    calls = [
+        lambda: native.read_daf_catalog(de421_path),
+        lambda: native.read_spk_chebyshev_segment_payload(de421_path, start_i, end_i, True, data_type),
+        lambda: handle.catalog(),
+        lambda: handle.segment_position_and_velocity(start_i, end_i, data_type, 2451545.0),
+        lambda: handle.batch_segment_position_requests([(start_i, end_i, data_type, 2451545.0)] * 4),
+        lambda: handle.load_segment_evaluator(start_i, end_i, data_type).evaluate_batch([2451545.0, 2451546.0]),
+    ]
+    for call in calls:
+        python_blocks_kept(call, 20)
+        assert python_blocks_kept(call, 300) < 100
 
 
 def test_successful_reads_close_their_files(native, de421_path):

@@ -14,10 +14,10 @@ constexpr double kSecondsPerDay = 86400.0;
 constexpr double kJ2000 = 2451545.0;
 
 // Every evaluation of a type-13 segment costs O(W^2) in the window W. Type-13
-// writers produce windows of at most 14 states (degree 27) and NAIF's reader
-// takes no more than 27, so a window beyond this bound can only come from a
-// damaged file, where it would make each evaluation run for seconds or hours.
-constexpr std::int32_t kMaxWindow = 100;
+// writers produce windows of at most 14 states (degree 27), and the bound
+// keeps one evaluation within milliseconds: a damaged window slot as large as
+// the state count of a big file would make each evaluation run for minutes.
+constexpr std::int32_t kMaxWindow = 1000;
 
 }  // namespace
 

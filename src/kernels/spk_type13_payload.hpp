@@ -19,7 +19,7 @@ struct SpkType13Payload {
 
 // Reads the type-13 segment stored at the 1-based DAF addresses
 // [start_i, end_i] of a seekable binary stream. The payload span is checked
-// against the stream's size before anything is allocated; a window above 100
+// against the stream's size before anything is allocated; a window above 1000
 // states, in a segment whose length matches its count, is refused as invalid
 // sizing.
 SpkType13Payload read_spk_type13_payload(std::istream& in, std::int64_t start_i, std::int64_t end_i,

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -12,7 +13,34 @@ namespace tavrin::native {
 
 namespace {
 
-std::atomic<std::shared_ptr<const NutationSeries>> g_series;
+// The published series, exchanged as a whole under a mutex held only for the
+// pointer copy. (libstdc++'s std::atomic<std::shared_ptr> releases its
+// internal lock with relaxed ordering after a load, which leaves that load's
+// read of the pointer unordered with the next store: a data race by the
+// memory model, reported by ThreadSanitizer, that weakly ordered processors
+// can turn into a pointer paired with the wrong reference count.)
+class PublishedSeries {
+public:
+    std::shared_ptr<const NutationSeries> load() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return series_;
+    }
+
+    void store(std::shared_ptr<const NutationSeries> series) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            series_.swap(series);
+        }
+        // The replaced series, if no evaluation holds it, is freed here,
+        // outside the lock.
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::shared_ptr<const NutationSeries> series_;
+};
+
+PublishedSeries g_series;
 std::atomic<std::uint64_t> g_generation{0};
 
 // The per-thread memo: eight slots keyed by exact epoch and generation,
