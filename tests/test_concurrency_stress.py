@@ -9,7 +9,7 @@ test instead of hanging it).
 
 Each scenario runs for TAVRIN_STRESS_SECONDS seconds (default 0.5, so the
 whole file takes a few seconds in CI); set it higher for a long soak, e.g.
-TAVRIN_STRESS_SECONDS=120 ./scripts/test tests/test_concurrency_stress.py.
+TAVRIN_STRESS_SECONDS=120 ./scripts/test -k test_concurrency_stress.
 The ThreadSanitizer build (scripts/tsan) runs this file.
 """
 
