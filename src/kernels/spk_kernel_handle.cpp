@@ -12,10 +12,15 @@
 namespace tavrin::native {
 
 std::shared_ptr<NativeSpkKernelHandle> NativeSpkKernelHandle::open(const std::string& path) {
+    return open(path, segment_cache_limit_from_environment());
+}
+
+std::shared_ptr<NativeSpkKernelHandle> NativeSpkKernelHandle::open(const std::string& path,
+                                                                   std::uint64_t cache_limit) {
     std::shared_ptr<NativeSpkKernelHandle> handle(new NativeSpkKernelHandle());
     handle->path_ = path;
     handle->stream_ = open_binary_file(path, "unable to open DAF file");
-    handle->cache_limit_ = segment_cache_limit_from_environment();
+    handle->cache_limit_ = cache_limit;
     handle->catalog_ = read_daf_catalog(handle->stream_);
     const DafCatalog& c = handle->catalog_;
     if ((c.locidw != "DAF/SPK" && c.locidw != "NAIF/DAF") || c.nd != 2 || c.ni != 6) {

@@ -21,10 +21,13 @@ namespace tavrin::native {
 // own their payloads and outlive eviction, close and the handle itself.
 class NativeSpkKernelHandle {
 public:
-    // Opens the file, reads the cache limit from the environment and the
-    // catalogue, and requires a DAF/SPK (or legacy NAIF/DAF) file with
-    // ND = 2 and NI = 6. The file is closed on failure.
+    // Opens the file and reads its catalogue, and requires a DAF/SPK (or
+    // legacy NAIF/DAF) file with ND = 2 and NI = 6. The file is closed on
+    // failure. The cache limit comes from the environment unless given; a
+    // caller that runs beside Python threads reads it while it holds the
+    // interpreter lock, since os.environ may change the environment meanwhile.
     static std::shared_ptr<NativeSpkKernelHandle> open(const std::string& path);
+    static std::shared_ptr<NativeSpkKernelHandle> open(const std::string& path, std::uint64_t cache_limit);
 
     NativeSpkKernelHandle(const NativeSpkKernelHandle&) = delete;
     NativeSpkKernelHandle& operator=(const NativeSpkKernelHandle&) = delete;

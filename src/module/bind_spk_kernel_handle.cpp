@@ -7,6 +7,7 @@
 #include <pybind11/pybind11.h>
 
 #include "evaluators/spk_segment_evaluator.hpp"
+#include "kernels/segment_cache_limit.hpp"
 #include "kernels/spk_kernel_handle.hpp"
 #include "kernels/spk_segment_loading.hpp"
 #include "module/binders.hpp"
@@ -137,7 +138,16 @@ void bind_spk_kernel_handle(py::module_& m) {
         .def("segment_cache_size", &Handle::segment_cache_size, py::call_guard<py::gil_scoped_release>())
         .def("segment_cache_limit", &Handle::segment_cache_limit);
 
-    m.def("open_spk_kernel", &Handle::open, py::arg("path"), py::call_guard<py::gil_scoped_release>());
+    m.def(
+        "open_spk_kernel",
+        [](const std::string& path) {
+            // The environment is read with the lock held: Python code may be
+            // changing os.environ in another thread.
+            const std::uint64_t limit = segment_cache_limit_from_environment();
+            py::gil_scoped_release release;
+            return Handle::open(path, limit);
+        },
+        py::arg("path"));
     m.def(
         "load_spk_segment_evaluator",
         [](const std::string& path, std::int64_t start_i, std::int64_t end_i, bool little_endian,
