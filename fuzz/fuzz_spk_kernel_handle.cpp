@@ -7,7 +7,6 @@
 // The handle opens a path, so the input is written to an in-memory file
 // (memfd) and opened through /proc/self/fd.
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -24,27 +23,6 @@ using namespace tavrin::native;
 namespace {
 
 constexpr std::size_t kMaxSegments = 24;
-
-class MemoryFile {
-public:
-    MemoryFile() : fd_(memfd_create("tavrin-fuzz-kernel", 0)) {
-        if (fd_ < 0) {
-            std::abort();
-        }
-        path_ = "/proc/self/fd/" + std::to_string(fd_);
-    }
-
-    const std::string& write(const std::uint8_t* data, std::size_t size) {
-        if (ftruncate(fd_, 0) != 0 || pwrite(fd_, data, size, 0) != static_cast<ssize_t>(size)) {
-            std::abort();
-        }
-        return path_;
-    }
-
-private:
-    int fd_;
-    std::string path_;
-};
 
 void evaluate(const SpkSegmentEvaluator& evaluator) {
     const double start = evaluator.coverage_start();
@@ -72,7 +50,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static MemoryFile file;
+    static tavrin::fuzz::MemoryFile file{"tavrin-fuzz-kernel"};
     const std::string& path = file.write(data, size);
     tavrin::fuzz::AllocationGuard guard(size);
 

@@ -6,6 +6,7 @@
 // larger than the input as a finding.
 
 #include <sanitizer/allocator_interface.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +18,32 @@
 #include <cstring>
 #include <istream>
 #include <streambuf>
+#include <string>
 
 namespace tavrin::fuzz {
+
+// A file in memory whose /proc path the kernel handles can open by name;
+// each write replaces its contents.
+class MemoryFile {
+public:
+    explicit MemoryFile(const char* name) : fd_(memfd_create(name, 0)) {
+        if (fd_ < 0) {
+            std::abort();
+        }
+        path_ = "/proc/self/fd/" + std::to_string(fd_);
+    }
+
+    const std::string& write(const std::uint8_t* data, std::size_t size) {
+        if (ftruncate(fd_, 0) != 0 || pwrite(fd_, data, size, 0) != static_cast<ssize_t>(size)) {
+            std::abort();
+        }
+        return path_;
+    }
+
+private:
+    int fd_;
+    std::string path_;
+};
 
 // A read-only, seekable stream buffer over a byte range.
 class MemoryBuffer : public std::streambuf {
