@@ -177,6 +177,19 @@ def python_blocks_kept(call, repeat):
     return sys.getallocatedblocks() - before
 
 
+LEAK_ROUNDS = 3
+LEAK_CALLS = 300
+
+
+def assert_keeps_no_python_objects(call):
+    """A reference leaked per call keeps at least one block per call in every
+    round; the interpreter's own one-off growth (a free list, a cache, a
+    resized dict) shows in one round at most, so the smallest round counts."""
+    python_blocks_kept(call, 20)
+    kept = min(python_blocks_kept(call, LEAK_CALLS) for _ in range(LEAK_ROUNDS))
+    assert kept < LEAK_CALLS // 2
+
+
 @pytest.mark.parametrize("case, call, exception, message", FAILING_CALLS, ids=[c[0] for c in FAILING_CALLS])
 def test_failed_calls_keep_no_python_objects(native, tmp_path, case, call, exception, message):
     # A reference leaked on an error path (the exception, its message, an
@@ -187,8 +200,7 @@ def test_failed_calls_keep_no_python_objects(native, tmp_path, case, call, excep
         except exception:
             pass
 
-    python_blocks_kept(fail, 20)
-    assert python_blocks_kept(fail, 300) < 100
+    assert_keeps_no_python_objects(fail)
 
 
 def test_successful_calls_keep_no_python_objects(native, de421_path):
@@ -203,8 +215,7 @@ def test_successful_calls_keep_no_python_objects(native, de421_path):
         lambda: handle.load_segment_evaluator(start_i, end_i, data_type).evaluate_batch([2451545.0, 2451546.0]),
     ]
     for call in calls:
-        python_blocks_kept(call, 20)
-        assert python_blocks_kept(call, 300) < 100
+        assert_keeps_no_python_objects(call)
 
 
 def test_successful_reads_close_their_files(native, de421_path):
