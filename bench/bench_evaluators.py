@@ -10,26 +10,19 @@ Run with the project's environment and the bench extras installed:
 ``.venv/bin/python bench/bench_evaluators.py``.
 Each figure is the median over repetitions of the time per epoch."""
 
-import statistics
-import time
-
 import numpy as np
 from jplephem.spk import SPK
 
 import _tavrin_native as native
 from tavrin_native import default_kernel_path
+from timing import median_us_per_item
 
 EPOCHS = 20000
 REPEATS = 11
 
 
-def per_epoch_us(run, epochs):
-    times = []
-    for _ in range(REPEATS):
-        start = time.perf_counter()
-        run(epochs)
-        times.append((time.perf_counter() - start) / len(epochs) * 1e6)
-    return statistics.median(times)
+def per_epoch_us(loop, items):
+    return median_us_per_item(loop, items, REPEATS)
 
 
 def main():

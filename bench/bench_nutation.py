@@ -4,26 +4,19 @@ process, and the cost of a memo hit.
 Run with the project's environment: ``.venv/bin/python bench/bench_nutation.py``.
 Each figure is the median over repetitions of the time per call."""
 
-import statistics
-import time
-
 import erfa
 import numpy as np
 
 import _tavrin_native as native
 from tavrin_native import register_nutation_tables
+from timing import median_us_per_item
 
 EPOCHS = 2000
 REPEATS = 15
 
 
-def per_call_us(loop, epochs):
-    times = []
-    for _ in range(REPEATS):
-        start = time.perf_counter()
-        loop(epochs)
-        times.append((time.perf_counter() - start) / len(epochs) * 1e6)
-    return statistics.median(times)
+def per_call_us(loop, items):
+    return median_us_per_item(loop, items, REPEATS)
 
 
 def main():

@@ -16,7 +16,6 @@ import swisseph as swe
 from skyfield.api import load, load_file
 from skyfield.framelib import ecliptic_frame
 
-import _tavrin_native as native
 from tavrin_native import default_kernel_path, positions
 
 SKYFIELD_NAMES = {"Sun": "sun", "Moon": "moon", "Mercury": "mercury", "Venus": "venus", "Mars": "mars barycenter",
@@ -40,7 +39,7 @@ def median_seconds(call, count):
 def main():
     path = str(default_kernel_path())
     ephemeris = positions.PlanetaryPositions(path)
-    kernel, evaluator = ephemeris.kernel, ephemeris.evaluator
+    evaluator = ephemeris.evaluator
     planets = load_file(path)
     earth = planets["earth"]
     ts = load.timescale(builtin=True)

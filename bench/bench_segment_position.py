@@ -6,28 +6,21 @@ Run with the project's environment and the bench extras installed
 ``.venv/bin/python bench/bench_segment_position.py``.
 Each figure is the median over repetitions of the time per position."""
 
-import statistics
-import time
-
 import numpy as np
 import spiceypy
 from jplephem.spk import SPK
 
 import _tavrin_native as native
 from tavrin_native import default_kernel_path
+from timing import median_us_per_item
 
 EPOCHS = 5000
 REPEATS = 15
 J2000 = 2451545.0
 
 
-def per_call_us(loop, epochs):
-    times = []
-    for _ in range(REPEATS):
-        start = time.perf_counter()
-        loop(epochs)
-        times.append((time.perf_counter() - start) / len(epochs) * 1e6)
-    return statistics.median(times)
+def per_call_us(loop, items):
+    return median_us_per_item(loop, items, REPEATS)
 
 
 def main():

@@ -20,6 +20,7 @@ import time
 import pytest
 import spiceypy
 
+from descriptors import open_descriptors
 from tavrin_native import nutation_2000a_tables, register_nutation_tables
 from tavrin_native.leap_seconds import load_leap_seconds
 
@@ -397,7 +398,7 @@ def test_close_while_the_handle_is_in_use(native, de421_path, cache_of_two):
 
 def test_handles_dropped_while_in_use_release_their_files(native, de421_path):
     requests, expected = de421_requests(native, de421_path)
-    descriptors = len(os.listdir("/proc/self/fd"))
+    descriptors = open_descriptors()
     current = [native.open_spk_kernel(de421_path)]
 
     def reopen(i):
@@ -411,7 +412,7 @@ def test_handles_dropped_while_in_use_release_their_files(native, de421_path):
 
     hammer([reopen] + [use] * WORKERS)
     del current[0]
-    assert len(os.listdir("/proc/self/fd")) == descriptors
+    assert open_descriptors() == descriptors
 
 
 def test_shared_evaluators_and_composites(native, de421_path):

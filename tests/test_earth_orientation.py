@@ -3,7 +3,6 @@ vector helpers and the processor probe."""
 
 import array
 import math
-import random
 import subprocess
 import sys
 import textwrap

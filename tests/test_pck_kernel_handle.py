@@ -4,7 +4,6 @@ frame transformation, plus crafted files for every refusal at open."""
 
 import gc
 import math
-import os
 import threading
 from pathlib import Path
 
@@ -14,6 +13,7 @@ import spiceypy
 from numpy.polynomial import Polynomial, chebyshev
 
 import daf_files
+from descriptors import descriptors_on
 from lock_release import other_thread_runs_during
 
 J2000 = 2451545.0
@@ -83,18 +83,6 @@ def rot_x(a):
 def rot_z(a):
     c, s = math.cos(a), math.sin(a)
     return np.array([[c, s, 0.0], [-s, c, 0.0], [0.0, 0.0, 1.0]])
-
-
-def open_descriptors(path):
-    """How many file descriptors of this process are open on `path`."""
-    target = os.path.realpath(path)
-    count = 0
-    for fd in os.listdir("/proc/self/fd"):
-        try:
-            count += os.readlink(f"/proc/self/fd/{fd}") == target
-        except OSError:
-            pass
-    return count
 
 
 @pytest.fixture(scope="module")
@@ -277,15 +265,15 @@ def test_closed_handle_refuses_evaluation_but_keeps_its_catalogue(handle):
 
 
 def test_file_is_released_at_close_and_with_the_last_reference(native, pck_path):
-    assert open_descriptors(pck_path) == 0
+    assert descriptors_on(pck_path) == 0
     first = native.open_pck_kernel(pck_path)
     second = native.open_pck_kernel(pck_path)
-    assert open_descriptors(pck_path) == 2
+    assert descriptors_on(pck_path) == 2
     first.close()
-    assert open_descriptors(pck_path) == 1
+    assert descriptors_on(pck_path) == 1
     del second
     gc.collect()
-    assert open_descriptors(pck_path) == 0
+    assert descriptors_on(pck_path) == 0
 
 
 def test_handle_has_no_python_constructor(native):
@@ -401,7 +389,7 @@ def test_open_refusals(native, tmp_path, header, segments, message):
     with pytest.raises(RuntimeError) as info:
         native.open_pck_kernel(path)
     assert str(info.value) == message
-    assert open_descriptors(path) == 0
+    assert descriptors_on(path) == 0
 
 
 def test_open_refuses_missing_files_non_daf_files_and_spk_kernels(native, tmp_path, de421_path):

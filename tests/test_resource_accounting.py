@@ -4,18 +4,14 @@ successful) calls as before. Each call is repeated, so that a single leaked
 descriptor or object per call shows as a clear difference."""
 
 import gc
-import os
 import sys
 
 import pytest
 
 import daf_files
+from descriptors import descriptors_on, open_descriptors
 
 REPEAT = 25
-
-
-def open_descriptors():
-    return len(os.listdir("/proc/self/fd"))
 
 
 def chebyshev_file(path, **trailer):
@@ -228,35 +224,23 @@ def test_successful_reads_close_their_files(native, de421_path):
     assert open_descriptors() == before
 
 
-def kernel_descriptors(path):
-    """Descriptors open on `path` in this process."""
-    target = os.path.realpath(path)
-    found = 0
-    for fd in os.listdir("/proc/self/fd"):
-        try:
-            found += os.readlink(f"/proc/self/fd/{fd}") == target
-        except OSError:
-            pass
-    return found
-
-
 def test_a_handle_dropped_without_close_releases_its_file(native, de421_path):
     # Other tests may still hold handles on the same file: only the
     # difference counts.
-    before = kernel_descriptors(de421_path)
+    before = descriptors_on(de421_path)
     handle = native.open_spk_kernel(de421_path)
     descriptor = handle.catalog()["summaries"][0]["descriptor"]
     evaluator = handle.load_segment_evaluator(descriptor[6], descriptor[7], descriptor[5])
-    assert kernel_descriptors(de421_path) == before + 1
+    assert descriptors_on(de421_path) == before + 1
     del handle
-    assert kernel_descriptors(de421_path) == before
+    assert descriptors_on(de421_path) == before
     # The evaluator it served owns its payload and keeps working.
     assert len(evaluator.position(2451545.0)) == 3
 
 
 def test_closing_a_handle_releases_its_file_at_once(native, de421_path):
-    before = kernel_descriptors(de421_path)
+    before = descriptors_on(de421_path)
     handle = native.open_spk_kernel(de421_path)
-    assert kernel_descriptors(de421_path) == before + 1
+    assert descriptors_on(de421_path) == before + 1
     handle.close()
-    assert kernel_descriptors(de421_path) == before
+    assert descriptors_on(de421_path) == before
