@@ -7,6 +7,7 @@ import sys
 import pytest
 
 from tavrin_native import cli
+from tavrin_native.commands.catalog import tdb_calendar
 
 
 def test_catalog_of_the_default_kernel(capsys):
@@ -37,7 +38,7 @@ def test_positions_for_a_fixed_date(capsys):
 def test_positions_as_json(capsys):
     assert cli.main(["positions", "--date", "2024-03-20T03:06:00", "--json"]) == 0
     document = json.loads(capsys.readouterr().out)
-    assert document["date_utc"] == "2024-03-20T03:06:00.000000Z"
+    assert document["utc"] == "2024-03-20T03:06:00.000Z"
     sun = document["positions"][0]
     assert sun["body"] == "Sun" and min(sun["longitude_deg"], 360 - sun["longitude_deg"]) < 0.01
     assert [p["body"] for p in document["positions"]][-1] == "Pluto"
@@ -45,9 +46,8 @@ def test_positions_as_json(capsys):
 
 
 @pytest.mark.parametrize("argv, message", [
-    (["positions", "--date", "2100-01-01"], "covering the epoch"),
-    (["positions", "--date", "1960-01-01"], ""),
-    (["positions", "--date", "yesterday"], "not an ISO-8601 date"),
+    (["positions", "--date", "2100-01-01"], "2100-01-01 is outside the ephemeris (DE421 covers 1899-07-29 to 2053-10-09)"),
+    (["positions", "--date", "yesterday"], "cannot read the date 'yesterday': expected an ISO-8601 date such as"),
 ])
 def test_positions_errors_are_one_line(capsys, argv, message):
     assert cli.main(argv) == 1
@@ -64,5 +64,5 @@ def test_bad_kernel_gives_one_line_error(tmp_path, capsys):
 
 
 def test_tdb_calendar_conversion():
-    assert cli.tdb_calendar(0.0) == "2000-01-01 12:00:00"
-    assert cli.tdb_calendar(-43200.0) == "2000-01-01 00:00:00"
+    assert tdb_calendar(0.0) == "2000-01-01 12:00:00"
+    assert tdb_calendar(-43200.0) == "2000-01-01 00:00:00"

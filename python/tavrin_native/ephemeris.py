@@ -1,7 +1,26 @@
-"""Location of the default planetary ephemeris."""
+"""The planetary ephemeris: where the default kernel lies, and one set-up of
+an open kernel that every command and the Python API share.
 
+`Ephemeris` opens an SPK kernel with errors a person understands, knows the
+span its segments cover for the Sun, Moon, planets and Earth, refuses dates
+outside it by name, and builds geometric evaluators of the bodies (ICRF,
+km, TDB Julian days) from the kernel's segments."""
+
+import datetime as _dt
+import os
 from importlib import resources
 from pathlib import Path
+
+import _tavrin_native as native
+
+J2000 = 2451545.0
+SECONDS_PER_DAY = 86400.0
+
+# NAIF codes of each body and of its system's barycentre; the body itself is
+# used when the kernel carries it.
+BODY_CODES = {"Sun": (10, 10), "Moon": (301, 3), "Mercury": (199, 1), "Venus": (299, 2), "Mars": (499, 4),
+              "Jupiter": (599, 5), "Saturn": (699, 6), "Uranus": (799, 7), "Neptune": (899, 8),
+              "Pluto": (999, 9), "Earth": (399, 3)}
 
 
 def default_kernel_path() -> Path:
@@ -12,3 +31,142 @@ def default_kernel_path() -> Path:
     if not path.is_file():
         raise FileNotFoundError(f"default ephemeris not found at {path}")
     return path
+
+
+def _tdb_date(jd_tdb: float) -> str:
+    moment = _dt.datetime(2000, 1, 1, 12) + _dt.timedelta(days=jd_tdb - J2000)
+    return f"{moment:%Y-%m-%d}"
+
+
+def _open_kernel(path: str):
+    if not os.path.exists(path):
+        raise FileNotFoundError(f"cannot open kernel {path}: no such file")
+    if os.path.isdir(path):
+        raise IsADirectoryError(f"cannot open kernel {path}: it is a directory")
+    if not os.access(path, os.R_OK):
+        raise PermissionError(f"cannot open kernel {path}: permission denied")
+    try:
+        return native.open_spk_kernel(path)
+    except (RuntimeError, ValueError) as exc:
+        raise ValueError(f"cannot read kernel {path}: {exc}") from None
+
+
+class Ephemeris:
+    """An open SPK kernel (default: JPL DE421) with its coverage.
+
+    ``handle`` is the native kernel handle, ``catalog`` its DAF catalogue,
+    ``start`` and ``end`` the TDB Julian days between which the Sun, Moon,
+    planets and Earth are all covered, ``name`` the kernel's name for
+    messages ("DE421" for ``de421.bsp``)."""
+
+    def __init__(self, kernel=None):
+        self.path = str(kernel or default_kernel_path())
+        stem = Path(self.path).stem
+        self.name = stem.upper() if stem.lower().startswith("de") else Path(self.path).name
+        self.handle = _open_kernel(self.path)
+        self.catalog = self.handle.catalog()
+        self._segments = []
+        for summary in self.catalog["summaries"]:
+            start_et, end_et, target, center, _frame, data_type, start_i, end_i = summary["descriptor"][:8]
+            self._segments.append((target, center, J2000 + start_et / SECONDS_PER_DAY,
+                                   J2000 + end_et / SECONDS_PER_DAY, (start_i, end_i, data_type)))
+        self.start, self.end = self._coverage()
+        self._evaluators = {}
+
+    def _pairs_needed(self):
+        codes = {code for pair in BODY_CODES.values() for code in pair}
+        pairs = set()
+        for planet, barycentre in BODY_CODES.values():
+            code = planet if any(s[0] == planet for s in self._segments) else barycentre
+            while code != 0:
+                pair = next(((s[0], s[1]) for s in self._segments if s[0] == code), None)
+                if pair is None or len(pairs) > 4 * len(codes):
+                    raise ValueError(f"kernel {self.path} has no chain of segments from body {code} "
+                                     "to the solar-system barycentre")
+                pairs.add(pair)
+                code = pair[1]
+        return pairs
+
+    def _coverage(self):
+        start, end = -float("inf"), float("inf")
+        for pair in self._pairs_needed():
+            spans = sorted((s[2], s[3]) for s in self._segments if (s[0], s[1]) == pair)
+            # Contiguous or overlapping segments of one pair form one span.
+            first, last = spans[0]
+            for lo, hi in spans[1:]:
+                if lo <= last:
+                    last = max(last, hi)
+            start, end = max(start, first), min(end, last)
+        return start, end
+
+    @property
+    def coverage_text(self) -> str:
+        return f"{self.name} covers {_tdb_date(self.start)} to {_tdb_date(self.end)}"
+
+    def covers(self, jd_tdb: float) -> bool:
+        return self.start <= jd_tdb <= self.end
+
+    def require(self, jd_tdb: float, label: str) -> None:
+        """Raises ValueError naming `label` (the date as the user gave it)
+        and the kernel's coverage when the TDB Julian day lies outside it."""
+        if not self.covers(jd_tdb):
+            raise ValueError(f"{label} is outside the ephemeris ({self.coverage_text})")
+
+    def close(self) -> None:
+        self.handle.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def segment(self, target: int, center: int, jd_tdb: float | None = None):
+        """(start_i, end_i, data_type) of the segment of a pair covering the
+        epoch (any epoch of the coverage when None); a later segment in the
+        file takes precedence over an earlier one."""
+        epoch = self.start if jd_tdb is None else jd_tdb
+        found = None
+        for s in self._segments:
+            if (s[0], s[1]) == (target, center) and s[2] <= epoch <= s[3]:
+                found = s[4]
+        if found is None:
+            raise ValueError(f"kernel has no segment of target {target} about center {center} covering the epoch")
+        return found
+
+    def _chain(self, code: int, jd_tdb: float | None):
+        chain = []
+        while code != 0:
+            pair = next(((s[0], s[1]) for s in self._segments if s[0] == code), None)
+            if pair is None or len(chain) > 8:
+                raise ValueError(f"kernel has no chain of segments from body {code} to the barycentre")
+            chain.append(self.segment(*pair, jd_tdb))
+            code = pair[1]
+        return chain
+
+    def body_chain(self, name: str, jd_tdb: float | None = None):
+        """Segment specs from a body to the solar-system barycentre."""
+        planet, barycentre = BODY_CODES[name]
+        code = planet if any(s[0] == planet for s in self._segments) else barycentre
+        return self._chain(code, jd_tdb)
+
+    def barycentric(self, name: str):
+        """Geometric barycentric evaluator of a body ("Sun", "Moon", "Mercury",
+        ... "Pluto", "Earth"): an IEvaluator of the ICRF state in km and km/day
+        at a TDB Julian day."""
+        key = ("ssb", name)
+        if key not in self._evaluators:
+            evaluator = None
+            for spec in self.body_chain(name):
+                segment = self.handle.load_segment_evaluator(*spec)
+                evaluator = segment if evaluator is None else native.SumEvaluator(evaluator, segment)
+            self._evaluators[key] = evaluator
+        return self._evaluators[key]
+
+    def geocentric(self, name: str):
+        """Geometric geocentric evaluator of a body (ICRF, km and km/day, TDB)."""
+        key = ("geo", name)
+        if key not in self._evaluators:
+            self._evaluators[key] = native.RelativeEvaluator(self.barycentric(name), self.barycentric("Earth"))
+        return self._evaluators[key]

@@ -6,15 +6,14 @@ and builds the rotation from the kernel frame (ICRF) to the true equator and
 equinox of date from the IAU 2006 precession angles, the module's nutation
 and mean obliquity, and its matrix product."""
 
-import datetime as _dt
 import math
 from typing import NamedTuple
 
 import _tavrin_native as native
 
-from .ephemeris import default_kernel_path
-from .leap_seconds import load_leap_seconds
+from .ephemeris import BODY_CODES, Ephemeris
 from .nutation_tables import register_nutation_tables
+from .timescale import Instant, instant
 
 J2000 = 2451545.0
 SECONDS_PER_DAY = 86400.0
@@ -27,11 +26,7 @@ BODIES = ("Sun", "Moon", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranu
 ROUTE_PAIRS = ((10, 0), (3, 0), (399, 3), (301, 3), (1, 0), (199, 1), (2, 0), (299, 2),
                (4, 0), (5, 0), (6, 0), (7, 0), (8, 0), (9, 0))
 
-# NAIF codes of each body and of its system's barycentre; the body itself is
-# used when the kernel carries it.
-_BODY_CODES = {"Sun": (10, 10), "Moon": (301, 3), "Mercury": (199, 1), "Venus": (299, 2), "Mars": (499, 4),
-               "Jupiter": (599, 5), "Saturn": (699, 6), "Uranus": (799, 7), "Neptune": (899, 8),
-               "Pluto": (999, 9)}
+_BODY_CODES = {name: codes for name, codes in BODY_CODES.items() if name in BODIES}
 
 _ARCSEC = math.pi / (180.0 * 3600.0)
 
@@ -88,25 +83,6 @@ def route_specs(catalog, jd_tdb):
     return routes, bodies
 
 
-def tt_from_tdb(jd_tdb):
-    """TT Julian day of a TDB Julian day, inverting the module's TT-to-TDB
-    conversion (the difference changes by far less than a day per day)."""
-    jd_tt = jd_tdb
-    for _ in range(3):
-        jd_tt = jd_tdb - (native.TtToTdbEvaluator.convert(jd_tt) - jd_tt)
-    return jd_tt
-
-
-def epoch_from_utc(moment):
-    """(TDB, TT) Julian days of an aware datetime, or a naive one taken as UTC."""
-    if moment.tzinfo is not None:
-        moment = moment.astimezone(_dt.timezone.utc).replace(tzinfo=None)
-    hours = moment.hour + (moment.minute + (moment.second + moment.microsecond / 1e6) / 60.0) / 60.0
-    jd_utc = native.julian_day(moment.year, moment.month, moment.day, hours)
-    jd_tdb = J2000 + native.jd_utc_to_et_seconds_past_j2000(jd_utc) / SECONDS_PER_DAY
-    return jd_tdb, tt_from_tdb(jd_tdb)
-
-
 def precession_angles(jd_tt):
     """IAU 2006 Fukushima-Williams angles (gamma-bar, phi-bar, psi-bar) in
     radians at a TT Julian day."""
@@ -141,25 +117,28 @@ def true_of_date_frame(jd_tt):
 
 
 class PlanetaryPositions:
-    """Apparent positions from one SPK kernel (default: JPL DE421)."""
+    """Apparent positions from one SPK kernel (default: JPL DE421), or from an
+    already open `Ephemeris`."""
 
     def __init__(self, kernel=None):
-        load_leap_seconds()
         if not native.nutation_2000r06_series_ready():
             register_nutation_tables()
-        self.path = str(kernel or default_kernel_path())
-        self.kernel = native.open_spk_kernel(self.path)
-        self.catalog = self.kernel.catalog()
+        self.ephemeris = kernel if isinstance(kernel, Ephemeris) else Ephemeris(kernel)
+        self.path = self.ephemeris.path
+        self.kernel = self.ephemeris.handle
+        self.catalog = self.ephemeris.catalog
         self.evaluator = native.NativePlanetaryEvaluator(self.kernel)
 
     def close(self):
-        self.kernel.close()
+        self.ephemeris.close()
 
     def at(self, moment, bodies=BODIES, rate_step_days=1.0 / 24.0):
-        """Positions at a datetime (UTC when naive); the speed is the central
-        difference of apparent longitudes one step either side."""
-        jd_tdb, jd_tt = epoch_from_utc(moment)
-        return self.at_tdb(jd_tdb, jd_tt, bodies, rate_step_days)
+        """Positions at a datetime (UTC when naive) or an `Instant`; the speed
+        is the central difference of apparent longitudes one step either side."""
+        when = moment if isinstance(moment, Instant) else instant(moment)
+        self.ephemeris.require(when.jd_tdb - rate_step_days, f"{when.utc:%Y-%m-%d}")
+        self.ephemeris.require(when.jd_tdb + rate_step_days, f"{when.utc:%Y-%m-%d}")
+        return self.at_tdb(when.jd_tdb, when.jd_tt, bodies, rate_step_days)
 
     def at_tdb(self, jd_tdb, jd_tt, bodies=BODIES, rate_step_days=1.0 / 24.0):
         routes, body_specs = route_specs(self.catalog, jd_tdb)

@@ -1,0 +1,60 @@
+"""``tavrin-native positions``: apparent ecliptic positions at one instant."""
+
+import json
+
+from ..formatting import KM_PER_AU, degrees_minutes, sign_degrees_minutes, utc_iso, utc_table, zodiac
+from ..positions import PlanetaryPositions
+from ..timescale import instant, parse_date
+from .common import DATE_HELP
+
+
+def format_positions(when, path, positions) -> list[str]:
+    lines = [
+        f"Apparent geocentric positions, true ecliptic and equinox of date, {utc_table(when.utc)} UTC",
+        f"ephemeris: {path}",
+        f"{'body':<8} {'longitude':<19} {'latitude':>9} {'distance (au)':>14} {'speed (\u00b0/day)':>15}",
+    ]
+    for p in positions:
+        latitude = ("-" if p.latitude < 0 and round(abs(p.latitude) * 60) else "+") + degrees_minutes(p.latitude)
+        mark = " R" if p.retrograde else ""
+        lines.append(f"{p.body:<8} {sign_degrees_minutes(p.longitude):<19} {latitude:>9} "
+                     f"{p.distance_km / KM_PER_AU:>14.6f} {p.speed:>+15.4f}{mark}")
+    return lines
+
+
+def positions_json(when, path, positions) -> str:
+    return json.dumps({
+        "utc": utc_iso(when.utc),
+        "jd_tt": when.jd_tt,
+        "kernel": path,
+        "frame": "true ecliptic and equinox of date",
+        "positions": [
+            {"body": p.body, "longitude_deg": p.longitude, "latitude_deg": p.latitude, "distance_km": p.distance_km,
+             "speed_deg_per_day": p.speed, "retrograde": p.retrograde, "sign": zodiac(p.longitude)[0],
+             "degrees_in_sign": zodiac(p.longitude)[1]}
+            for p in positions
+        ],
+    }, indent=2)
+
+
+def run(args) -> int:
+    when = instant(parse_date(args.date))
+    ephemeris = PlanetaryPositions(args.kernel)
+    try:
+        positions = ephemeris.at(when)
+    finally:
+        ephemeris.close()
+    if args.json:
+        print(positions_json(when, ephemeris.path, positions))
+    else:
+        print("\n".join(format_positions(when, ephemeris.path, positions)))
+    return 0
+
+
+def add_command(subparsers) -> None:
+    parser = subparsers.add_parser(
+        "positions", help="apparent ecliptic positions of the Sun, Moon and planets (the default command)")
+    parser.add_argument("--date", help=DATE_HELP + " (default: now)")
+    parser.add_argument("--kernel", help="path of an SPK kernel (default: JPL DE421)")
+    parser.add_argument("--json", action="store_true", help="print JSON instead of a table")
+    parser.set_defaults(handler=run)

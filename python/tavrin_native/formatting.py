@@ -1,0 +1,44 @@
+"""Text forms shared by the commands: zodiac signs, degrees and minutes, UTC."""
+
+import datetime as _dt
+
+SIGNS = ("Aries", "Taurus", "Gemini", "Cancer", "Leo", "Virgo", "Libra", "Scorpio", "Sagittarius", "Capricorn",
+         "Aquarius", "Pisces")
+KM_PER_AU = 149597870.7
+
+
+def zodiac(longitude: float) -> tuple[str, float]:
+    """Sign and degrees within it of an ecliptic longitude."""
+    index = int(longitude // 30.0) % 12
+    return SIGNS[index], longitude - 30.0 * index
+
+
+def degrees_minutes(value: float) -> str:
+    """Unsigned degrees and whole minutes, rounded to the minute."""
+    minutes = round(abs(value) * 60.0)
+    return f"{minutes // 60}\u00b0{minutes % 60:02d}'"
+
+
+def sign_degrees_minutes(longitude: float) -> str:
+    """An ecliptic longitude as degrees and minutes within its sign, e.g.
+    " 9°05' Taurus"; rounding to the minute may carry into the next sign."""
+    sign, within = zodiac(longitude % 360.0)
+    minutes = round(within * 60.0)
+    if minutes == 30 * 60:
+        sign, minutes = SIGNS[(SIGNS.index(sign) + 1) % 12], 0
+    return f"{minutes // 60:2d}\u00b0{minutes % 60:02d}' {sign}"
+
+
+def utc_iso(moment: _dt.datetime) -> str:
+    """An aware datetime as "YYYY-MM-DDTHH:MM:SS.sssZ" (UTC, milliseconds)."""
+    moment = moment.astimezone(_dt.timezone.utc)
+    # Round to the millisecond, carrying into the seconds when needed.
+    rounded = moment + _dt.timedelta(microseconds=500)
+    rounded = rounded.replace(microsecond=(rounded.microsecond // 1000) * 1000)
+    return rounded.strftime("%Y-%m-%dT%H:%M:%S.") + f"{rounded.microsecond // 1000:03d}Z"
+
+
+def utc_table(moment: _dt.datetime) -> str:
+    """An aware datetime as "YYYY-MM-DD HH:MM:SS" UTC for tables (rounded to the second)."""
+    moment = moment.astimezone(_dt.timezone.utc) + _dt.timedelta(microseconds=500000)
+    return moment.strftime("%Y-%m-%d %H:%M:%S")

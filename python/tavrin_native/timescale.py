@@ -1,0 +1,92 @@
+"""The one time layer of the package: instants as UTC, TT, TDB and UT1.
+
+From 1972-01-01 on, UTC becomes TT through the package's leap-seconds
+kernel. Before 1972 a given time is Universal Time (UT1) and TT = UT + ΔT.
+UT1 (for the Earth's rotation: sidereal time, house cusps, local altitudes)
+is UTC + (UT1 - UTC) where the IERS data cover the date, else TT - ΔT."""
+
+import datetime as _dt
+from typing import NamedTuple
+
+import _tavrin_native as native
+
+from .leap_seconds import load_leap_seconds
+
+J2000 = 2451545.0
+SECONDS_PER_DAY = 86400.0
+UTC = _dt.timezone.utc
+
+_DATE_EXAMPLE = "expected an ISO-8601 date such as 2024-03-20, 2024-03-20T14:30 or 2024-03-20T14:30:00+01:00"
+
+
+class Instant(NamedTuple):
+    """One instant in the scales the package uses. ``utc`` is an aware
+    datetime in UTC (Universal Time before 1972); the others are Julian days."""
+    utc: _dt.datetime
+    jd_tt: float
+    jd_tdb: float
+    jd_ut1: float
+
+
+def parse_date(text: str | None) -> _dt.datetime:
+    """An ISO-8601 date or date and time as an aware UTC datetime; without an
+    offset it is UTC. None means now."""
+    if text is None:
+        return _dt.datetime.now(UTC)
+    try:
+        moment = _dt.datetime.fromisoformat(text.strip())
+    except ValueError:
+        raise ValueError(f"cannot read the date {text!r}: {_DATE_EXAMPLE}") from None
+    if moment.tzinfo is None:
+        moment = moment.replace(tzinfo=UTC)
+    return moment.astimezone(UTC)
+
+
+def _julian_day(moment: _dt.datetime) -> float:
+    moment = moment.astimezone(UTC)
+    hours = moment.hour + (moment.minute + (moment.second + moment.microsecond / 1e6) / 60.0) / 60.0
+    return native.julian_day(moment.year, moment.month, moment.day, hours)
+
+
+def tdb_from_tt(jd_tt: float) -> float:
+    return native.TtToTdbEvaluator.convert(jd_tt)
+
+
+def tt_from_tdb(jd_tdb: float) -> float:
+    """TT Julian day of a TDB Julian day (inverts the TT-to-TDB conversion;
+    the difference changes by far less than a day per day)."""
+    jd_tt = jd_tdb
+    for _ in range(3):
+        jd_tt = jd_tdb - (tdb_from_tt(jd_tt) - jd_tt)
+    return jd_tt
+
+
+_leap_seconds_loaded = False
+
+
+def _ensure_leap_seconds():
+    global _leap_seconds_loaded
+    if not _leap_seconds_loaded:
+        load_leap_seconds()
+        _leap_seconds_loaded = True
+
+
+def instant(moment: _dt.datetime) -> Instant:
+    """The instant of an aware datetime (a naive one is taken as UTC)."""
+    if moment.tzinfo is None:
+        moment = moment.replace(tzinfo=UTC)
+    moment = moment.astimezone(UTC)
+    _ensure_leap_seconds()
+    jd_utc = _julian_day(moment)
+    jd_tdb = J2000 + native.jd_utc_to_et_seconds_past_j2000(jd_utc) / SECONDS_PER_DAY
+    jd_tt = tt_from_tdb(jd_tdb)
+    return Instant(moment, jd_tt, jd_tdb, jd_utc)
+
+
+def instant_from_tt(jd_tt: float) -> Instant:
+    """The instant of a TT Julian day (as found by a search), with its UTC."""
+    guess = _dt.datetime(2000, 1, 1, 12, tzinfo=UTC) + _dt.timedelta(days=jd_tt - J2000 - 64.184 / SECONDS_PER_DAY)
+    for _ in range(3):
+        found = instant(guess)
+        guess = guess - _dt.timedelta(days=found.jd_tt - jd_tt)
+    return instant(guess)
