@@ -6,6 +6,9 @@ command."""
 import datetime as dt
 import json
 import math
+import subprocess
+import sys
+import textwrap
 
 import erfa
 import numpy as np
@@ -465,6 +468,26 @@ def test_missing_evaluators_and_bad_epochs(native, bodies):
             call()
     with pytest.raises(TypeError):
         native.target_topocentric_altitude(1.0, START_2025, 30.0, 31.0)
+
+
+def test_everything_but_arcus_visionis_needs_the_nutation_tables():
+    script = textwrap.dedent("""
+        import _tavrin_native as n
+        star = n.FixedStarEvaluator(101.3, -16.7, 0.0, 0.0, 0.0, 0.0)
+        sun = n.FixedStarEvaluator(280.0, -23.0, 0.0, 0.0, 0.0, 0.0)
+        print(n.arcus_visionis(1.0, 6.5, 0.25))
+        for call in (lambda: n.target_topocentric_altitude(sun, 2460676.5, 30.0, 31.0),
+                     lambda: n.find_sun_at_alt(sun, 2460676.5, 30.0, 31.0, -7.5, True),
+                     lambda: n.heliacal_signed_elongation(star, sun, 2460676.5, nutation_cache=n.NutationEpochCache()),
+                     lambda: n.search_heliacal_rising(star, sun, 2460676.5, 30.0, 31.0, 7.5, 3),
+                     lambda: n.search_heliacal_setting(star, sun, 2460676.5, 30.0, 31.0, 7.5, 3)):
+            try:
+                call()
+            except RuntimeError as exc:
+                print(exc)
+    """)
+    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, check=True)
+    assert result.stdout.splitlines() == ["10.0"] + ["Native IERS 2000_R06 nutation tables are not registered"] * 5
 
 
 def test_lock_policy(native, bodies):
