@@ -100,10 +100,8 @@ def instant(moment: _dt.datetime) -> Instant:
         jd_tt = jd_tdb - (tdb_from_tt(jd_tdb) - jd_tdb)
         return Instant(moment, jd_tt, jd_tdb, jd_tt - model(jd_tt) / SECONDS_PER_DAY)
     # Universal Time: ΔT is a function of TT, which it defines; it changes by
-    # well under a second a day, so two corrections settle it.
-    jd_tt = jd + model(jd) / SECONDS_PER_DAY
-    for _ in range(2):
-        jd_tt = jd + model(jd_tt) / SECONDS_PER_DAY
+    # well under a millisecond a day, so one correction settles it.
+    jd_tt = jd + model(jd + model(jd) / SECONDS_PER_DAY) / SECONDS_PER_DAY
     return Instant(moment, jd_tt, tdb_from_tt(jd_tt), jd)
 
 
@@ -116,7 +114,7 @@ def instant_from_tt(jd_tt: float) -> Instant:
     if moment < _UTC_START:
         return Instant(moment, jd_tt, tdb_from_tt(jd_tt), jd_ut1)
     # UTC differs from UT1 by under a second: correct the UTC guess by the
-    # TT error of its instant until it stays put.
+    # TT error of its instant until it stays put (once, but at a leap second).
     for _ in range(3):
         found = instant(moment)
         error = found.jd_tt - jd_tt
@@ -124,4 +122,14 @@ def instant_from_tt(jd_tt: float) -> Instant:
         if abs(error) * SECONDS_PER_DAY < 5e-5:
             break
         moment = moment - _dt.timedelta(days=error)
-    return instant(moment)
+    return found._replace(jd_tt=jd_tt)
+
+
+def ut1_minus_utc(moment: _dt.datetime) -> float:
+    """UT1 − UTC in seconds at a UTC datetime from 1972 on: the whole leap
+    seconds of TT − UTC less ΔT, so that it keeps the precision of ΔT."""
+    found = instant(moment)
+    if found.utc < _UTC_START:
+        raise ValueError("UT1 - UTC is defined from 1972 on")
+    tt_minus_utc = (found.jd_tt - _julian_day(found.utc)) * SECONDS_PER_DAY
+    return round(tt_minus_utc - 32.184) + 32.184 - delta_t(found.jd_tt)
