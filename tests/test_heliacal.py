@@ -15,6 +15,9 @@ import numpy as np
 import pytest
 from jplephem.spk import SPK
 from scipy.optimize import brentq
+from skyfield import almanac
+from skyfield.api import load, wgs84
+from skyfield.jpllib import SpiceKernel
 
 from lock_release import other_thread_runs_during
 from tavrin_native import cli, register_nutation_tables
@@ -48,6 +51,14 @@ def bodies(native, ephemeris):
     TDB), and Sirius from the built-in table."""
     return {"Sun": ephemeris.geocentric("Sun"), "Moon": ephemeris.geocentric("Moon"),
             "Earth": ephemeris.barycentric("Earth"), "Sirius": star_named("Sirius").evaluator()}
+
+
+@pytest.fixture(scope="module")
+def skyfield_cairo(ephemeris):
+    """skyfield's timescale, the same DE421 and an observer at Cairo."""
+    kernel = SpiceKernel(ephemeris.path)
+    yield load.timescale(), kernel, kernel["earth"] + wgs84.latlon(*CAIRO)
+    kernel.close()
 
 
 @pytest.fixture(scope="module")
@@ -150,16 +161,8 @@ def test_altitude_of_sun_and_moon_matches_pyerfa(native, bodies, de421):
     assert max(worst.values()) < 2e-7, worst
 
 
-def test_altitude_matches_skyfield(native, ephemeris, bodies):
-    from skyfield.api import load, wgs84
-
-    from skyfield.jpllib import SpiceKernel
-
-    ts = load.timescale()
-
-    kernel = SpiceKernel(ephemeris.path)
-    observer_site = wgs84.latlon(*CAIRO)
-    observer = kernel["earth"] + observer_site
+def test_altitude_matches_skyfield(native, bodies, skyfield_cairo):
+    ts, kernel, observer = skyfield_cairo
     sun_tt = native.TtToTdbEvaluator(bodies["Sun"])
     moon_tt = native.TtToTdbEvaluator(bodies["Moon"])
     earth_tt = native.TtToTdbEvaluator(bodies["Earth"])
@@ -176,7 +179,6 @@ def test_altitude_matches_skyfield(native, ephemeris, bodies):
             ours = native.target_topocentric_altitude(evaluator, t.ut1, *CAIRO, use_refraction=False,
                                                       delta_t=delta_t, earth_eval=earth)
             worst[name] = max(worst[name], abs(ours - theirs))
-    kernel.close()
     # skyfield also corrects for light time, the deflection of light and the
     # observer's diurnal motion: a fraction of an arcsecond for the Sun, about
     # an arcsecond for the Moon.
@@ -199,15 +201,9 @@ def test_refraction_only_above_minus_five_degrees(native, bodies):
         assert got == pytest.approx(expected, abs=1e-12)
 
 
-def test_sunrise_matches_skyfield(native, ephemeris, bodies):
-    from skyfield import almanac
-    from skyfield.api import load, wgs84
-    from skyfield.jpllib import SpiceKernel
-
-    ts = load.timescale()
-    kernel = SpiceKernel(ephemeris.path)
-    site = wgs84.latlon(*CAIRO)
-    times, _ = almanac.find_risings(kernel["earth"] + site, kernel["sun"], ts.utc(2025, 1, 1), ts.utc(2025, 1, 31))
+def test_sunrise_matches_skyfield(native, bodies, skyfield_cairo):
+    ts, kernel, observer = skyfield_cairo
+    times, _ = almanac.find_risings(observer, kernel["sun"], ts.utc(2025, 1, 1), ts.utc(2025, 1, 31))
     sun_tt = native.TtToTdbEvaluator(bodies["Sun"])
     earth_tt = native.TtToTdbEvaluator(bodies["Earth"])
     worst = 0.0
@@ -216,7 +212,6 @@ def test_sunrise_matches_skyfield(native, ephemeris, bodies):
         midnight = math.floor(t.ut1 + 0.5 + CAIRO[1] / 360.0) - 0.5 - CAIRO[1] / 360.0
         ours = native.find_sun_at_alt(sun_tt, midnight, *CAIRO, -0.8333, True, delta_t, earth_tt)
         worst = max(worst, abs(ours - t.ut1) * 86400.0)
-    kernel.close()
     assert len(times) == 30
     assert worst < 0.5, worst  # seconds
 
@@ -274,8 +269,8 @@ def test_signed_elongation_matches_pyerfa_and_uses_the_cache(native, bodies, de4
 class ReferenceSky:
     """The morning visibility test evaluated with jplephem, pyerfa and scipy."""
 
-    def __init__(self, native, de421, star, jd_start, lat, lon, arcus, delta_t, rate):
-        self.native, self.de421, self.star = native, de421, star
+    def __init__(self, de421, star, jd_start, lat, lon, arcus, delta_t, rate):
+        self.de421, self.star = de421, star
         self.jd_start, self.lat, self.lon, self.arcus = jd_start, lat, lon, arcus
         self.delta_t, self.rate = delta_t, rate
         self.m0 = math.floor(jd_start + 0.5 + lon / 360.0) - 0.5 - lon / 360.0
@@ -336,7 +331,7 @@ class ReferenceSky:
         return remembered
 
 
-def assert_event_is_day(native, event, reference, day, kind, arcus):
+def assert_event_is_day(event, reference, day, kind, arcus):
     assert event.event_kind == kind
     assert event.is_found and event.day_offset == day
     elongation, t_sun, altitude = reference.day(day)
@@ -349,14 +344,14 @@ def assert_event_is_day(native, event, reference, day, kind, arcus):
 @pytest.mark.parametrize("lat, lon, rate", [(*CAIRO, 0.0), (24.09, 32.90, 0.05)])
 def test_sirius_searches_match_day_by_day_reference(native, bodies, de421, lat, lon, rate):
     arcus = native.arcus_visionis(-1.46, 6.5, 0.25)
-    reference = ReferenceSky(native, de421, bodies["Sirius"], START_2025, lat, lon, arcus, 69.184, rate)
+    reference = ReferenceSky(de421, bodies["Sirius"], START_2025, lat, lon, arcus, 69.184, rate)
     args = (bodies["Sirius"], bodies["Sun"], START_2025, lat, lon, arcus, 366, 69.184, bodies["Earth"])
     rising = native.search_heliacal_rising(*args, delta_t_rate_seconds_per_day=rate)
     setting = native.search_heliacal_setting(*args, delta_t_rate_seconds_per_day=rate)
     day = reference.rising(366)
-    assert_event_is_day(native, rising, reference, day, "heliacal_rising", arcus)
+    assert_event_is_day(rising, reference, day, "heliacal_rising", arcus)
     assert dt.date(2025, 1, 1) + dt.timedelta(days=day) > dt.date(2025, 7, 20)
-    assert_event_is_day(native, setting, reference, reference.setting(366), "heliacal_setting", arcus)
+    assert_event_is_day(setting, reference, reference.setting(366), "heliacal_setting", arcus)
     # A cache changes nothing but the work done.
     cache = native.NutationEpochCache()
     cached = native.search_heliacal_rising(*args, delta_t_rate_seconds_per_day=rate, nutation_cache=cache)
