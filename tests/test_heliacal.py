@@ -23,7 +23,7 @@ from lock_release import other_thread_runs_during
 from tavrin_native import cli, register_nutation_tables
 from tavrin_native.ephemeris import Ephemeris
 from tavrin_native.heliacal import heliacal_events, time_scale
-from tavrin_native.stars import star_named
+from tavrin_native.stars import BRIGHT_STARS, star_named
 
 C_KM_PER_DAY = 299792.458 * 86400.0
 CAIRO = (30.0444, 31.2357)
@@ -115,6 +115,35 @@ def erfa_true_longitude(p_km, jd_tt):
 
 def angle_difference(a, b):
     return abs((a - b + 180.0) % 360.0 - 180.0)
+
+
+# --- the bright-star table -------------------------------------------------------
+
+CONSTELLATIONS = {
+    "Sirius": "CMa", "Canopus": "Car", "Arcturus": "Boo", "Rigil Kentaurus": "Cen", "Vega": "Lyr",
+    "Capella": "Aur", "Rigel": "Ori", "Procyon": "CMi", "Achernar": "Eri", "Betelgeuse": "Ori", "Hadar": "Cen",
+    "Altair": "Aql", "Acrux": "Cru", "Aldebaran": "Tau", "Antares": "Sco", "Spica": "Vir", "Pollux": "Gem",
+    "Fomalhaut": "PsA", "Deneb": "Cyg", "Mimosa": "Cru", "Regulus": "Leo", "Adhara": "CMa", "Castor": "Gem",
+    "Bellatrix": "Ori", "Polaris": "UMi", "Alphard": "Hya", "Hamal": "Ari", "Alpheratz": "And",
+    "Rasalhague": "Oph", "Algol": "Per", "Denebola": "Leo", "Scheat": "Peg", "Markab": "Peg", "Menkar": "Cet",
+    "Zubeneschamali": "Lib", "Zubenelgenubi": "Lib", "Vindemiatrix": "Vir", "Deneb Algedi": "Cap",
+    "Alcyone": "Tau",
+}
+
+
+def test_star_table_positions_fall_in_their_constellations():
+    # A mistyped hour, degree or sign moves a star out of its constellation.
+    from skyfield.api import load_constellation_map, position_of_radec
+    from skyfield.named_stars import named_star_dict
+
+    constellation_at = load_constellation_map()
+    assert set(CONSTELLATIONS) == {star.name for star in BRIGHT_STARS.values()}
+    for star in BRIGHT_STARS.values():
+        assert constellation_at(position_of_radec(star.ra_deg / 15.0, star.dec_deg)) == CONSTELLATIONS[star.name]
+        # skyfield files alpha Pegasi under "Marchab" ("Markab" there is kappa Velorum).
+        hip = named_star_dict.get("Marchab" if star.name == "Markab" else star.name)
+        assert hip in (None, star.hip), star.name
+    assert star_named("  deneb   ALGEDI ").hip == 107556
 
 
 # --- arcus visionis ----------------------------------------------------------
