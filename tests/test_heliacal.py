@@ -16,8 +16,9 @@ import pytest
 from jplephem.spk import SPK
 from scipy.optimize import brentq
 from skyfield import almanac
-from skyfield.api import load, wgs84
+from skyfield.api import load, load_constellation_map, position_of_radec, wgs84
 from skyfield.jpllib import SpiceKernel
+from skyfield.named_stars import named_star_dict
 
 from lock_release import other_thread_runs_during
 from tavrin_native import cli, register_nutation_tables
@@ -133,9 +134,6 @@ CONSTELLATIONS = {
 
 def test_star_table_positions_fall_in_their_constellations():
     # A mistyped hour, degree or sign moves a star out of its constellation.
-    from skyfield.api import load_constellation_map, position_of_radec
-    from skyfield.named_stars import named_star_dict
-
     constellation_at = load_constellation_map()
     assert set(CONSTELLATIONS) == {star.name for star in BRIGHT_STARS.values()}
     for star in BRIGHT_STARS.values():
