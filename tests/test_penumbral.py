@@ -314,4 +314,4 @@ def test_envelope_functions_release_the_interpreter_lock(native):
     row15, row8 = cone(9800.0)
     assert other_thread_runs_during(lambda: native.penumbral_envelope_candidates(row15, row8, row8),
                                     repeat=1)
-    assert other_thread_runs_during(lambda: [native.penumbral_lawful_azimuth_interval(row15) for _ in range(20)])
+    assert other_thread_runs_during(lambda: [native.penumbral_lawful_azimuth_interval(row15) for _ in range(300)])
