@@ -31,7 +31,8 @@ from .nutation_tables import register_nutation_tables
 from .timescale import Instant, instant, instant_from_tt, tdb_from_tt, tt_from_tdb
 
 R_SUN_KM = 696000.0
-R_MOON_KM = 1737.4
+# The lunar radius of eclipse predictions: k = 0.2725076 Earth radii.
+R_MOON_KM = 0.2725076 * 6378.137
 R_EARTH_KM = 6378.137  # WGS-84 equatorial radius
 B_EARTH_KM = 6356.752314245179  # WGS-84 polar radius
 C_KM_PER_DAY = 25902068371.199997
@@ -149,22 +150,26 @@ def _surface_point(moon, axis):
     return (p[0], p[1], p[2] / stretch), central
 
 
-def _solar_circumstances(sun, moon):
-    """(type, magnitude, gamma) of a solar eclipse from apparent positions in
-    the true equator of date, or None when the penumbra misses the Earth."""
-    axis, nearest = _shadow_axis(sun, moon)
-    gamma = math.copysign(_norm(nearest) / R_EARTH_KM, nearest[2])
-    sun_moon = _norm(_sub(moon, sun))
-    f1 = math.asin((R_SUN_KM + R_MOON_KM) / sun_moon)
-    f2 = math.asin((R_SUN_KM - R_MOON_KM) / sun_moon)
-
-    def umbra(d):
-        return R_MOON_KM / math.cos(f2) - d * math.tan(f2)
-
+def _umbral_reach(sun, moon):
+    """(surface point, central, distance of the point from the axis, umbral
+    radius there): positive radius for the umbra, negative for the antumbra."""
+    axis, _ = _shadow_axis(sun, moon)
+    f2 = math.asin((R_SUN_KM - R_MOON_KM) / _norm(_sub(moon, sun)))
     point, central = _surface_point(moon, axis)
     along = _dot(_sub(point, moon), axis)
     off_axis = _norm(_sub(_sub(point, moon), _scale(axis, along)))
-    umbral_radius = umbra(along)
+    return point, central, off_axis, R_MOON_KM / math.cos(f2) - along * math.tan(f2), along
+
+
+def _solar_circumstances(sun, moon, track_end_umbrae):
+    """(type, magnitude, gamma) of a solar eclipse from apparent positions in
+    the true equator of date, or None when the penumbra misses the Earth.
+    `track_end_umbrae()` gives the umbral radii where the central line
+    begins and ends."""
+    axis, nearest = _shadow_axis(sun, moon)
+    gamma = math.copysign(_norm(nearest) / R_EARTH_KM, nearest[2])
+    f1 = math.asin((R_SUN_KM + R_MOON_KM) / _norm(_sub(moon, sun)))
+    point, central, off_axis, umbral_radius, along = _umbral_reach(sun, moon)
     if off_axis >= R_MOON_KM / math.cos(f1) + along * math.tan(f1):
         return None
     to_sun, to_moon = _sub(sun, point), _sub(moon, point)
@@ -173,9 +178,9 @@ def _solar_circumstances(sun, moon):
     if off_axis < abs(umbral_radius):
         if umbral_radius < 0.0:
             kind = "annular"
-        elif central and umbra(-_dot(moon, axis)) < 0.0:
-            # Total where the axis meets the surface, annular where it grazes
-            # the limb at the ends of the track.
+        elif central and min(track_end_umbrae(), default=1.0) < 0.0:
+            # Total at greatest eclipse, annular where the track begins or
+            # ends, the surface there lying farther from the Moon.
             kind = "hybrid"
         else:
             kind = "total"
@@ -211,6 +216,27 @@ def _lunar_circumstances(sun, moon):
     return None
 
 
+def _track_end_umbrae(of_date, t_mid):
+    """Umbral radii at the two instants the shadow axis grazes the ellipsoid,
+    before and after greatest eclipse (t_mid, TDB)."""
+    stretch = R_EARTH_KM / B_EARTH_KM
+
+    def miss(t):
+        sun, moon = of_date(t)
+        axis, _ = _shadow_axis(sun, moon)
+        m = (moon[0], moon[1], moon[2] * stretch)
+        k = (axis[0], axis[1], axis[2] * stretch)
+        return _norm(_sub(m, _scale(k, _dot(m, k) / _dot(k, k)))) - R_EARTH_KM
+
+    radii = []
+    for lo, hi in ((t_mid - _REFINE_HALF_WIDTH_DAYS, t_mid), (t_mid, t_mid + _REFINE_HALF_WIDTH_DAYS)):
+        if miss(lo) * miss(hi) < 0.0:
+            # Solved on the offset from t_mid, to the precision of seconds.
+            edge = t_mid + native.brent_root(lambda dt: miss(t_mid + dt), lo - t_mid, hi - t_mid, 1e-7, 100)
+            radii.append(_umbral_reach(*of_date(edge))[3])
+    return radii
+
+
 def _refine(apparent, kind, candidate_tdb):
     """The eclipse near a syzygy candidate (TDB Julian day), or None."""
     frame, _ = true_of_date_frame(tt_from_tdb(candidate_tdb))
@@ -222,15 +248,16 @@ def _refine(apparent, kind, candidate_tdb):
     if kind == "solar":
         def closeness(t):
             sun, moon = apparent(t)
-            return _dot(*(_shadow_axis(sun, moon)[1],) * 2)
-        circumstances = _solar_circumstances
+            nearest = _shadow_axis(sun, moon)[1]
+            return _dot(nearest, nearest)
+        t = _least(closeness, candidate_tdb)
+        found = _solar_circumstances(*of_date(t), lambda: _track_end_umbrae(of_date, t))
     else:
         def closeness(t):
             sun, moon = apparent(t)
             return _angle(_scale(sun, -1.0), moon)
-        circumstances = _lunar_circumstances
-    t = _least(closeness, candidate_tdb)
-    found = circumstances(*of_date(t))
+        t = _least(closeness, candidate_tdb)
+        found = _lunar_circumstances(*of_date(t))
     if found is None:
         return None
     return kind, t, found
