@@ -16,9 +16,9 @@ in the true equator of date:
 - lunar eclipses: greatest eclipse is the instant the Moon's centre passes
   closest to the axis of the Earth's shadow; gamma is that distance in
   equatorial Earth radii, positive when the Moon passes north of the axis.
-  The shadow radii follow Danjon's rule: the Earth's radius (taken at 45 degrees latitude)
-  enlarged by 1/85 for the atmosphere; magnitudes are umbral (penumbral for
-  a penumbral eclipse), in units of the Moon's diameter."""
+  The shadow radii follow Danjon's rule: the Earth's radius at 45 degrees
+  latitude enlarged by 1/85 for the atmosphere; magnitudes are umbral
+  (penumbral for a penumbral eclipse), in units of the Moon's diameter."""
 
 import math
 from typing import NamedTuple
@@ -26,9 +26,9 @@ from typing import NamedTuple
 import _tavrin_native as native
 
 from .ephemeris import Ephemeris
-from .positions import true_of_date_frame
 from .nutation_tables import register_nutation_tables
-from .timescale import Instant, instant, instant_from_tt, tdb_from_tt, tt_from_tdb
+from .positions import true_of_date_frame
+from .timescale import Instant, instant, instant_from_tt, tt_from_tdb
 
 R_SUN_KM = 696000.0
 # The lunar radius of eclipse predictions: k = 0.2725076 Earth radii.
@@ -152,7 +152,8 @@ def _surface_point(moon, axis):
 
 def _umbral_reach(sun, moon):
     """(surface point, central, distance of the point from the axis, umbral
-    radius there): positive radius for the umbra, negative for the antumbra."""
+    radius there, axial distance of the point beyond the Moon), all in km;
+    the umbral radius is positive for the umbra, negative for the antumbra."""
     axis, _ = _shadow_axis(sun, moon)
     f2 = math.asin((R_SUN_KM - R_MOON_KM) / _norm(_sub(moon, sun)))
     point, central = _surface_point(moon, axis)
