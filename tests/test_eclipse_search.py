@@ -159,11 +159,12 @@ def test_lunar_eclipses_match_swiss_ephemeris(native, bodies):
         theirs.append(times[0] + swe.deltat(times[0]))  # UT to TT
         t = times[0] + 10.0
     ours = np.array([e.t_mid for e in events])
-    worst = max(np.min(np.abs(ours - t)) for t in theirs)
+    offsets = np.array([ours[np.argmin(np.abs(ours - t))] - t for t in theirs]) * 1440.0
     # Greatest eclipse here is the least geometric separation; Swiss Ephemeris
-    # uses apparent places, which shifts it by a few minutes at most.
-    assert worst * 1440.0 < 10.0
-    assert len(theirs) <= len(events)
+    # uses apparent places (light time, aberration), which puts it about 40 s
+    # earlier on average.
+    assert np.max(np.abs(offsets)) < 2.0 and 0.3 < np.mean(offsets) < 1.0
+    assert len(theirs) == len(events)
 
 
 def test_syzygy_candidates_are_close_new_and_full_moons(native, bodies):
