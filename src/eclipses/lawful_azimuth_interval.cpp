@@ -62,8 +62,8 @@ public:
         if (!found) {
             throw std::runtime_error("partial penumbral cone arc has no limb endpoint");
         }
-        double lo = direction < 0.0 ? t : top;
-        double hi = direction < 0.0 ? top : t;
+        const double lo = direction < 0.0 ? t : top;
+        const double hi = direction < 0.0 ? top : t;
         const double root = bisect_limb(lo, hi);
         double r = normalize_azimuth(root - top + kPi) - kPi;
         if (direction < 0.0 && r > 0.0) {

@@ -3,7 +3,6 @@
 // Geocentric Sun and Moon positions read from two evaluators, and the angles
 // the eclipse searches measure between them (degrees).
 
-#include <memory>
 
 #include "core/vec3.hpp"
 #include "evaluators/evaluator.hpp"
