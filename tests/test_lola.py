@@ -114,7 +114,8 @@ def test_views_share_memory_and_keep_the_cloud_alive(native):
          lambda s: ((np.abs(s.e) >= 1e-15) | (np.abs(s.n) >= 1e-15)) & (pa_distance(pa_of(s.e, s.n), 359.0) <= 25.0)),
         ("filter_by_radius", lambda v: (v.e, v.n, 1200.0), lambda s: np.sqrt(s.n ** 2 + s.e ** 2) >= 1200.0),
         ("filter_combined", lambda v: (v.o, v.e, v.n, 120.0, 40.0, 1000.0),
-         lambda s: (s.o > 0) & (np.sqrt(s.n ** 2 + s.e ** 2) >= 1000.0) & (pa_distance(pa_of(s.e, s.n), 120.0) <= 40.0)),
+         lambda s: (s.o > 0) & (np.sqrt(s.n ** 2 + s.e ** 2) >= 1000.0)
+         & (pa_distance(pa_of(s.e, s.n), 120.0) <= 40.0)),
         ("filter_combined", lambda v: (v.o, v.e, v.n, 0.0, 180.0, 0.0),
          lambda s: (s.o > 0) & (np.sqrt(s.n ** 2 + s.e ** 2) >= 1e-15)),
     ],
@@ -400,7 +401,8 @@ def test_lexsort_by_bin_and_radius_against_numpy(native):
 @pytest.mark.parametrize(
     "call, message",
     [
-        (lambda n: n.select_max_radius_per_bin([1, 2], [1.0]), "LOLA: bin_indices and radius_km must have the same size"),
+        (lambda n: n.select_max_radius_per_bin([1, 2], [1.0]),
+         "LOLA: bin_indices and radius_km must have the same size"),
         (lambda n: n.lexsort_by_bin_and_radius([1], []), "LOLA: bin_indices and radius_km must have the same size"),
         (lambda n: n.select_max_radius_per_bin([1, 1], [1.0, NAN]), "LOLA: radius_km must not contain NaN"),
     ],
@@ -489,7 +491,8 @@ def test_ray_hull_intersection(native, hull, pa, expected):
 @pytest.mark.parametrize(
     "call, message",
     [
-        (lambda n: n.convex_hull_2d(pts(n, [(0, 0), (NAN, 1), (1, 1)])), "convex_hull_2d: point coordinates must be finite"),
+        (lambda n: n.convex_hull_2d(pts(n, [(0, 0), (NAN, 1), (1, 1)])),
+         "convex_hull_2d: point coordinates must be finite"),
         (lambda n: n.convex_hull_2d(pts(n, [(INF, 0)])), "convex_hull_2d: point coordinates must be finite"),
         (lambda n: n.ray_hull_intersection(pts(n, [(0, 0), (1, 1)]), NAN, 1.0),
          "ray_hull_intersection: position angle must be finite"),

@@ -169,7 +169,7 @@ SkyPlanePaBinMaxima project_max_radius_per_pa_bin(const LolaPointCloud& cloud, c
     SkyPlanePaBinMaxima out;
     out.bin_count = bin_count;
     std::unordered_map<std::int64_t, BinBest> best;
-    best.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(bin_count), cloud.size())));
+    best.reserve(std::min(static_cast<std::size_t>(bin_count), cloud.size()));
 
     for (std::size_t i = 0; i < cloud.size(); ++i) {
         const Vec3 p = cloud.point(i);
