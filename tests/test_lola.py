@@ -457,7 +457,8 @@ def test_convex_hull_against_scipy(native):
     angle = rng.uniform(0, 2 * np.pi, 5000)
     radius = MOON_RADIUS_KM + rng.normal(0, 2.0, 5000)
     limb = np.column_stack([radius * np.sin(angle), radius * np.cos(angle)])
-    for points in (limb, rng.normal(size=(3000, 2)), np.vstack([limb, limb[:100]])):
+    grid = np.array([(i, j) for i in range(-20, 31) for j in range(-5, 46)], dtype=float)
+    for points in (limb, rng.normal(size=(3000, 2)), np.vstack([limb, limb[:100]]), grid, grid[::-1] * 1e-3):
         got = np.array(pairs(native.convex_hull_2d(pts(native, points.tolist()))))
         vertices = points[ConvexHull(points).vertices]  # counter-clockwise
         start = min(range(len(vertices)), key=lambda i: tuple(vertices[i]))

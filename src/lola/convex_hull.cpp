@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cfloat>
 #include <cstddef>
 #include <stdexcept>
+#include <utility>
 
 #include "core/coordinate_conversions.hpp"
 
@@ -16,6 +18,66 @@ bool finite(const Point2D& p) { return std::isfinite(p.x) && std::isfinite(p.y);
 // Positive when o -> a -> b turns counter-clockwise.
 double cross(const Point2D& o, const Point2D& a, const Point2D& b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+bool lexicographic_less(const Point2D& a, const Point2D& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
+
+// The points that are not well inside the octagon of the points extreme
+// along x, y, x + y and x - y. Points inside it lie inside the hull and can
+// never be its vertices; dropping them before the sort spares much of its work
+// on large point sets. The margin, 1e-12 of the squared coordinate scale, sits
+// far above the rounding error of the cross products, so every point near the
+// hull's boundary is left to the chain. Without a usable margin (all points at
+// the origin, or a scale whose square leaves the normal range) nothing is
+// dropped.
+std::vector<Point2D> without_inner_points(const std::vector<Point2D>& points) {
+    // Outward directions in counter-clockwise order, from -x round to -x + y;
+    // their extreme points follow one another along the hull.
+    constexpr double kDirections[8][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}};
+    Point2D extreme[8];
+    double reach[8];
+    for (int k = 0; k < 8; ++k) {
+        extreme[k] = points.front();
+        reach[k] = kDirections[k][0] * points.front().x + kDirections[k][1] * points.front().y;
+    }
+    double scale = 0.0;
+    for (const Point2D& p : points) {
+        scale = std::max({scale, std::fabs(p.x), std::fabs(p.y)});
+        for (int k = 0; k < 8; ++k) {
+            const double d = kDirections[k][0] * p.x + kDirections[k][1] * p.y;
+            if (d > reach[k]) {
+                reach[k] = d;
+                extreme[k] = p;
+            }
+        }
+    }
+    const double margin = 1e-12 * scale * scale;
+    if (!(margin >= DBL_MIN && margin <= DBL_MAX)) {
+        return points;
+    }
+    // Edges between distinct consecutive extremes; repeated extremes (a corner
+    // extreme in two directions) contribute no edge.
+    std::vector<std::pair<Point2D, Point2D>> edges;
+    for (int k = 0; k < 8; ++k) {
+        const Point2D& a = extreme[k];
+        const Point2D& b = extreme[(k + 1) % 8];
+        if (a.x != b.x || a.y != b.y) {
+            edges.emplace_back(a, b);
+        }
+    }
+    if (edges.size() < 3) {
+        return points;
+    }
+    std::vector<Point2D> kept;
+    kept.reserve(points.size());
+    for (const Point2D& p : points) {
+        const bool inner = std::all_of(edges.begin(), edges.end(),
+                                       [&](const auto& e) { return cross(e.first, e.second, p) > margin; });
+        if (!inner) {
+            kept.push_back(p);
+        }
+    }
+    return kept;
 }
 
 // Appends p to the chain after dropping every point that would not make a
@@ -36,9 +98,8 @@ std::vector<Point2D> convex_hull_2d(const std::vector<Point2D>& points) {
     if (points.size() < 2) {
         return points;
     }
-    std::vector<Point2D> sorted = points;
-    std::sort(sorted.begin(), sorted.end(),
-              [](const Point2D& a, const Point2D& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::vector<Point2D> sorted = without_inner_points(points);
+    std::sort(sorted.begin(), sorted.end(), lexicographic_less);
     sorted.erase(std::unique(sorted.begin(), sorted.end(),
                              [](const Point2D& a, const Point2D& b) { return a.x == b.x && a.y == b.y; }),
                  sorted.end());
