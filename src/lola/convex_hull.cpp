@@ -1,8 +1,8 @@
 #include "lola/convex_hull.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <stdexcept>
 #include <utility>
