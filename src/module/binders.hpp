@@ -33,5 +33,6 @@ void bind_penumbral_clearance(py::module_& m);
 void bind_penumbral_envelope(py::module_& m);
 void bind_heliacal_visibility(py::module_& m);
 void bind_visibility_extinction(py::module_& m);
+void bind_lola(py::module_& m);
 
 }  // namespace tavrin::native::module

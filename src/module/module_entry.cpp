@@ -42,4 +42,5 @@ PYBIND11_MODULE(_tavrin_native, m, py::multiple_interpreters::not_supported()) {
     tn::bind_penumbral_envelope(m);
     tn::bind_heliacal_visibility(m);
     tn::bind_visibility_extinction(m);
+    tn::bind_lola(m);
 }
