@@ -96,7 +96,7 @@ def test_mercury_retrograde_loop_of_august_2024(sky):
     times, moving = find_discrete(ts.from_datetime(events[0].utc), ts.from_datetime(events[-1].utc), forward)
     assert list(moving) == [0, 1]
     stations = [e.utc for e in events if e.event.startswith("station")]
-    assert seconds_apart(stations, times.utc_datetime()) < 60.0
+    assert seconds_apart(stations, times.utc_datetime()) < SECOND
     for e in events:
         if e.event == "ingress":
             after = longitude(ts.from_datetime(e.utc + dt.timedelta(hours=1)))

@@ -243,6 +243,21 @@ def test_ingress_of_a_body_moving_across_one_boundary(native, origin, lon_from, 
     assert wrap180(math.degrees(math.atan2(y, x)) - crossing) == pytest.approx(0.0, abs=1e-9)
 
 
+def test_far_and_infinite_aspects_end(native, origin):
+    # The difference moves from 25 to 35 degrees: the aspect of 30 degrees is
+    # met once, also when given a million turns away; an infinite aspect is
+    # met nowhere.
+    r = 1.0e6
+    ya, yb = math.tan(math.radians(25.0)), math.tan(math.radians(35.0))
+    body = path(native, J2000, 10.0, [r], [r * (ya + yb) / 2, r * (yb - ya) / 2])
+    reference = point(native, 0.0)
+    once = native.find_aspects(body, reference, origin, 30.0, J2000, J2000 + 10.0, 0.7)
+    assert len(once) == 1
+    far = native.find_aspects(body, reference, origin, 30.0 + 360.0e6, J2000, J2000 + 10.0, 0.7)
+    assert far == pytest.approx(once, abs=1e-6)
+    assert native.find_aspects(body, reference, origin, math.inf, J2000, J2000 + 10.0, 0.7) == []
+
+
 def test_station_of_a_body_turning_back(native, origin):
     # y = 1e5 s^2 on x = 1e6: the longitude falls, then rises; the rate is
     # zero at the middle of the record.
