@@ -54,6 +54,15 @@ def test_lunar_phases_match_the_almanac(sky, year):
     assert seconds_apart([e.utc for e in ours], times.utc_datetime()) < SECOND
 
 
+def test_lunar_phases_before_1972_are_in_universal_time(sky):
+    ts, eph = sky
+    start, end = dt.datetime(1960, 1, 1, tzinfo=UTC), dt.datetime(1960, 4, 1, tzinfo=UTC)
+    times, _phases = almanac.find_discrete(ts.from_datetime(start), ts.from_datetime(end), almanac.moon_phases(eph))
+    ours = [e.utc for e in find_events(start, end, ["Moon"]) if e.event != "ingress"]
+    ut1 = [dt.datetime(2000, 1, 1, 12, tzinfo=UTC) + dt.timedelta(days=jd - 2451545.0) for jd in times.ut1]
+    assert seconds_apart(ours, ut1) < SECOND
+
+
 def test_equinoxes_and_solstices_are_sun_ingresses(sky, year):
     ts, eph = sky
     times, seasons = almanac.find_discrete(ts.from_datetime(START), ts.from_datetime(END), almanac.seasons(eph))

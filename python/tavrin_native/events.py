@@ -12,7 +12,7 @@ from typing import Callable, NamedTuple, Sequence
 
 import _tavrin_native as native
 
-from .formatting import SIGNS
+from .formatting import SIGNS, date_label
 from .positions import BODIES, PlanetaryPositions
 from .progress import Progress
 from .timescale import Instant, instant, instant_from_tt, tdb_from_tt
@@ -126,15 +126,14 @@ def find_events(start: _dt.datetime | Instant, end: _dt.datetime | Instant, bodi
     first = start if isinstance(start, Instant) else instant(start)
     last = end if isinstance(end, Instant) else instant(end)
     if last.jd_tt < first.jd_tt:
-        raise ValueError(f"the end {last.utc:%Y-%m-%d %H:%M:%S} UTC precedes the start "
-                         f"{first.utc:%Y-%m-%d %H:%M:%S} UTC")
+        raise ValueError(f"the end {date_label(last.utc)} precedes the start {date_label(first.utc)}")
     own = not isinstance(kernel, PlanetaryPositions)
     positions = PlanetaryPositions(kernel) if own else kernel
     try:
         # The speeds come from positions one hour either side.
         margin = 1.0 / 24.0
-        positions.ephemeris.require(first.jd_tdb - margin, f"{first.utc:%Y-%m-%d}")
-        positions.ephemeris.require(last.jd_tdb + margin, f"{last.utc:%Y-%m-%d}")
+        positions.ephemeris.require(first.jd_tdb - margin, date_label(first.utc))
+        positions.ephemeris.require(last.jd_tdb + margin, date_label(last.utc))
         events = _scan(_Sky(positions), chosen, first.jd_tt, last.jd_tt, progress)
     finally:
         if own:
