@@ -371,6 +371,8 @@ def test_searches_release_the_interpreter_lock(native, de421):
     assert other_thread_runs_during(lambda: pool.run(Y2024, Y2024 + 3000, 0.5))
     assert other_thread_runs_during(
         lambda: native.find_occultations(sun, SUN_KM, moon, MOON_KM, earth, Y2024, Y2024 + 3000, 0.5))
+    epochs = [Y2024 + 0.01 * k for k in range(100000)]
+    assert other_thread_runs_during(lambda: native.declination_batch(moon, earth, epochs))
 
 
 # Occultations.
