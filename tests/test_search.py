@@ -112,6 +112,7 @@ def test_conjunctions_and_oppositions_of_the_moon_and_sun(native, de421, jpl):
 @pytest.mark.parametrize("first, second, aspect", [("Moon", "Sun", 90.0), ("Venus", "Mars", -60.0),
                                                    ("Mercury", "Sun", 400.0)])
 def test_aspects_between_bodies(native, de421, jpl, first, second, aspect):
+    # Geocentric evaluators, observed from the Earth relative to itself (zero).
     a, b = de421.geocentric(first), de421.geocentric(second)
     found = native.find_aspects(a, b, de421.geocentric("Earth"), aspect, Y2024, Y2024 + 200.0, 1.0)
 
@@ -148,9 +149,8 @@ def test_stations_of_mercury_over_a_year(native, de421, jpl):
 
 
 def test_ingresses_include_the_mid_sign_jumps(native, de421, jpl):
-    mars, earth = de421.geocentric("Mars"), de421.geocentric("Earth")
-    observer = native.NegateEvaluator(native.SumEvaluator(earth, native.NegateEvaluator(earth)))
-    found = native.find_ingresses(mars, observer, Y2024, Y2024 + 366.0, 1.0)
+    mars, earth = de421.barycentric("Mars"), de421.barycentric("Earth")
+    found = native.find_ingresses(mars, earth, Y2024, Y2024 + 366.0, 1.0)
 
     def fold30(t):
         r = math.fmod(float(frame_longitude(geocentric(jpl, "Mars", t)[0])), 30.0)
