@@ -17,10 +17,8 @@ import argparse
 import contextlib
 import io
 import math
-import statistics
 import subprocess
 import sys
-import time
 
 import _tavrin_native as native
 import numpy as np
@@ -29,6 +27,7 @@ from scipy.optimize import brentq
 
 from tavrin_native import cli
 from tavrin_native.ephemeris import Ephemeris
+from timing import median_us_per_item
 
 START = 2460310.5  # 2024-01-01 TDB
 DECADE = 3652.5
@@ -38,13 +37,10 @@ CHAINS = {"Mercury": [(0, 1), (1, 199)], "Earth": [(0, 3), (3, 399)]}
 
 
 def timed(call, repeat):
-    times = []
-    result = None
-    for _ in range(repeat):
-        begin = time.perf_counter()
-        result = call()
-        times.append(time.perf_counter() - begin)
-    return statistics.median(times), result
+    """Median seconds of `call()` over `repeat` runs, and its result."""
+    results = []
+    seconds = median_us_per_item(lambda _items: results.append(call()), [None], repeat) / 1e6
+    return seconds, results[-1]
 
 
 def jplephem_functions(kernel):
