@@ -30,5 +30,7 @@ void bind_calendar_time_scales(py::module_& m);
 void bind_earth_orientation(py::module_& m);
 void bind_longitude_search(py::module_& m);
 void bind_occultations_search_pool(py::module_& m);
+void bind_heliacal_visibility(py::module_& m);
+void bind_visibility_extinction(py::module_& m);
 
 }  // namespace tavrin::native::module

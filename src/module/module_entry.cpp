@@ -39,4 +39,6 @@ PYBIND11_MODULE(_tavrin_native, m, py::multiple_interpreters::not_supported()) {
     tn::bind_earth_orientation(m);
     tn::bind_longitude_search(m);
     tn::bind_occultations_search_pool(m);
+    tn::bind_heliacal_visibility(m);
+    tn::bind_visibility_extinction(m);
 }
