@@ -53,10 +53,8 @@ void bind_vectors(py::module_& m) {
         .def_static("rot_x", &Mat3::rot_x)
         .def_static("rot_y", &Mat3::rot_y)
         .def_static("rot_z", &Mat3::rot_z);
-
-    m.def(
-        "angular_separation", [](const Vec3& a, const Vec3& b) { return angular_separation(a, b); }, py::arg("a"),
-        py::arg("b"));
+    // The two-vector angular_separation is registered with the longitude
+    // search, after its evaluator overloads, which are tried first.
 }
 
 }  // namespace tavrin::native::module

@@ -28,6 +28,8 @@ void bind_planetary_evaluator(py::module_& m);
 void bind_coordinate_conversions(py::module_& m);
 void bind_calendar_time_scales(py::module_& m);
 void bind_earth_orientation(py::module_& m);
+void bind_longitude_search(py::module_& m);
+void bind_occultations_search_pool(py::module_& m);
 void bind_eclipses(py::module_& m);
 void bind_penumbral_clearance(py::module_& m);
 void bind_penumbral_envelope(py::module_& m);

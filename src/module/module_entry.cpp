@@ -37,6 +37,8 @@ PYBIND11_MODULE(_tavrin_native, m, py::multiple_interpreters::not_supported()) {
     tn::bind_planetary_evaluator(m);
     tn::bind_calendar_time_scales(m);
     tn::bind_earth_orientation(m);
+    tn::bind_longitude_search(m);
+    tn::bind_occultations_search_pool(m);
     tn::bind_eclipses(m);
     tn::bind_penumbral_clearance(m);
     tn::bind_penumbral_envelope(m);

@@ -1,0 +1,190 @@
+"""Sign ingresses, stations and lunar phases over a span of time.
+
+Longitudes are the apparent geocentric ones of `PlanetaryPositions` (true
+ecliptic and equinox of date), which gives longitude and speed of every body
+in one call. The span is sampled in TT at a fixed step; each sign change of a
+crossing between two samples is refined with the module's Brent root finder,
+and the event's TT time becomes UTC through the package's time layer."""
+
+import datetime as _dt
+import math
+from typing import Callable, NamedTuple, Sequence
+
+import _tavrin_native as native
+
+from .formatting import SIGNS, date_label
+from .positions import BODIES, PlanetaryPositions
+from .progress import Progress
+from .timescale import Instant, instant, instant_from_tt, tdb_from_tt
+
+PHASES = ("new_moon", "first_quarter", "full_moon", "last_quarter")
+STATION_BODIES = BODIES[2:]  # Mercury to Pluto
+
+# One day keeps every crossing alone between two samples: the Moon moves at
+# most about 15.4 degrees a day, under half a sign, and ahead of the Sun by
+# under 90 degrees.
+SCAN_STEP_DAYS = 1.0
+# Brent stops once the residual (degrees, or degrees per day for stations) or
+# the bracket (days) is below this: far under a millisecond for every body.
+REFINE_TOLERANCE = 1e-10
+REFINE_MAX_ITER = 100
+
+
+class SkyEvent(NamedTuple):
+    """One event: ``event`` is "ingress", "station_retrograde",
+    "station_direct", "new_moon", "first_quarter", "full_moon" or
+    "last_quarter"; ``body`` is "Moon" for the phases; ``longitude`` is the
+    body's apparent longitude (degrees in [0, 360)) at the event; ``sign`` is
+    the sign entered, for ingresses only (also when entered backwards)."""
+    event: str
+    body: str
+    utc: _dt.datetime
+    jd_tt: float
+    longitude: float
+    sign: str | None
+
+
+def body_names(names: Sequence[str] | None) -> tuple[str, ...]:
+    """Canonical body names, in the package's order, from names given in any
+    case; None means all ten."""
+    if not names:
+        return BODIES
+    known = {body.lower(): body for body in BODIES}
+    chosen = set()
+    for name in names:
+        body = known.get(name.strip().lower())
+        if body is None:
+            raise ValueError(f"unknown body {name!r}: expected one of {', '.join(BODIES)}")
+        chosen.add(body)
+    return tuple(body for body in BODIES if body in chosen)
+
+
+def _wrap180(x: float) -> float:
+    return (x + 180.0) % 360.0 - 180.0
+
+
+class _Sky:
+    """Apparent longitudes and speeds by body at TT Julian days."""
+
+    def __init__(self, positions: PlanetaryPositions):
+        self._positions = positions
+
+    def at(self, jd_tt: float, bodies: Sequence[str]) -> dict[str, tuple[float, float]]:
+        rows = self._positions.at_tdb(tdb_from_tt(jd_tt), jd_tt, bodies)
+        return {p.body: (p.longitude, p.speed) for p in rows}
+
+
+def _refine(sky: _Sky, bodies: Sequence[str], residual: Callable[[dict], float], ta: float, fa: float, tb: float,
+            fb: float) -> tuple[float, dict]:
+    """The TT epoch in [ta, tb] where `residual` of the sky crosses zero,
+    with the sky there; fa and fb are its values at the ends."""
+    seen = {}
+
+    def f(t: float) -> float:
+        if t == ta:
+            return fa
+        if t == tb:
+            return fb
+        if t not in seen:
+            seen[t] = sky.at(t, bodies)
+        return residual(seen[t])
+
+    root = native.brent_root(f, ta, tb, REFINE_TOLERANCE, REFINE_MAX_ITER)
+    return root, seen.get(root) or sky.at(root, bodies)
+
+
+def _sign_crossing(l1: float, l2: float) -> tuple[float, int] | None:
+    """(cusp in [0, 360), index of the sign entered) when the longitude goes
+    from l1 to l2 (less than a sign apart) across a multiple of 30."""
+    end = l1 + _wrap180(l2 - l1)
+    before, after = math.floor(l1 / 30.0), math.floor(end / 30.0)
+    if before == after:
+        return None
+    if after > before:
+        return (30.0 * after) % 360.0, after % 12
+    return (30.0 * before) % 360.0, (before - 1) % 12
+
+
+def _phase_crossing(e1: float, e2: float) -> int | None:
+    """Index of the quarter (multiple of 90 degrees of elongation) passed
+    between two elongations, if any."""
+    end = e1 + _wrap180(e2 - e1)
+    before, after = math.floor(e1 / 90.0), math.floor(end / 90.0)
+    if before == after:
+        return None
+    return max(before, after) % 4
+
+
+def find_events(start: _dt.datetime | Instant, end: _dt.datetime | Instant, bodies: Sequence[str] | None = None,
+                kernel=None, progress: Progress | None = None) -> list[SkyEvent]:
+    """Every sign ingress of the chosen bodies (default: all ten), station of
+    Mercury to Pluto and, when the Moon is chosen, lunar phase in
+    [start, end), sorted by time. `kernel` is an SPK path, an `Ephemeris` or
+    a `PlanetaryPositions` (default: JPL DE421); `progress` receives the
+    fraction of the span done."""
+    chosen = body_names(bodies)
+    first = start if isinstance(start, Instant) else instant(start)
+    last = end if isinstance(end, Instant) else instant(end)
+    if last.jd_tt < first.jd_tt:
+        raise ValueError(f"the end {date_label(last.utc)} precedes the start {date_label(first.utc)}")
+    own = not isinstance(kernel, PlanetaryPositions)
+    positions = PlanetaryPositions(kernel) if own else kernel
+    try:
+        # The speeds come from positions one hour either side.
+        margin = 1.0 / 24.0
+        positions.ephemeris.require(first.jd_tdb - margin, date_label(first.utc))
+        positions.ephemeris.require(last.jd_tdb + margin, date_label(last.utc))
+        events = _scan(_Sky(positions), chosen, first.jd_tt, last.jd_tt, progress)
+    finally:
+        if own:
+            positions.close()
+    events.sort(key=lambda e: e.jd_tt)
+    return events
+
+
+def _scan(sky: _Sky, chosen: tuple[str, ...], t0: float, t1: float, progress: Progress | None) -> list[SkyEvent]:
+    phases = "Moon" in chosen
+    sampled = tuple(b for b in BODIES if b in chosen or (phases and b == "Sun"))
+    found = []
+    if t1 <= t0:
+        return found
+    steps = max(1, math.ceil((t1 - t0) / SCAN_STEP_DAYS))
+    ta, sa = t0, sky.at(t0, sampled)
+    for k in range(1, steps + 1):
+        tb = t1 if k == steps else t0 + k * SCAN_STEP_DAYS
+        sb = sky.at(tb, sampled)
+        found.extend(_events_between(sky, chosen, phases, ta, sa, tb, sb))
+        ta, sa = tb, sb
+        if progress is not None:
+            progress.update(k / steps)
+    return [_record(*item) for item in found if t0 <= item[2] < t1]
+
+
+def _events_between(sky, chosen, phases, ta, sa, tb, sb):
+    """(event, body, jd_tt, longitude, sign) of every event between two samples."""
+    out = []
+    for body in chosen:
+        (la, va), (lb, vb) = sa[body], sb[body]
+        crossing = _sign_crossing(la, lb)
+        if crossing is not None:
+            cusp, sign = crossing
+            t, sky_t = _refine(sky, (body,), lambda s, b=body, c=cusp: _wrap180(s[b][0] - c),
+                               ta, _wrap180(la - cusp), tb, _wrap180(lb - cusp))
+            out.append(("ingress", body, t, sky_t[body][0], SIGNS[sign]))
+        if body in STATION_BODIES and (va > 0.0 >= vb or va < 0.0 <= vb):
+            t, sky_t = _refine(sky, (body,), lambda s, b=body: s[b][1], ta, va, tb, vb)
+            out.append(("station_retrograde" if va > 0.0 else "station_direct", body, t, sky_t[body][0], None))
+    if phases:
+        ea = (sa["Moon"][0] - sa["Sun"][0]) % 360.0
+        eb = (sb["Moon"][0] - sb["Sun"][0]) % 360.0
+        quarter = _phase_crossing(ea, eb)
+        if quarter is not None:
+            angle = 90.0 * quarter
+            t, sky_t = _refine(sky, ("Sun", "Moon"), lambda s, a=angle: _wrap180(s["Moon"][0] - s["Sun"][0] - a),
+                               ta, _wrap180(ea - angle), tb, _wrap180(eb - angle))
+            out.append((PHASES[quarter], "Moon", t, sky_t["Moon"][0], None))
+    return out
+
+
+def _record(event: str, body: str, jd_tt: float, longitude: float, sign: str | None) -> SkyEvent:
+    return SkyEvent(event, body, instant_from_tt(jd_tt).utc, jd_tt, longitude, sign)
