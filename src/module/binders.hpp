@@ -28,5 +28,8 @@ void bind_planetary_evaluator(py::module_& m);
 void bind_coordinate_conversions(py::module_& m);
 void bind_calendar_time_scales(py::module_& m);
 void bind_earth_orientation(py::module_& m);
+void bind_angles_house_cusps(py::module_& m);
+void bind_primary_directions(py::module_& m);
+void bind_harmograms(py::module_& m);
 
 }  // namespace tavrin::native::module
