@@ -17,34 +17,42 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 
-// Unit vectors of the local horizon in equatorial axes (x toward right
-// ascension 0, z toward the north pole), from the ARMC and the latitude.
+// Sine and cosine of an angle in degrees, each taken once.
+struct SinCos {
+    double sin;
+    double cos;
+};
+
+SinCos sin_cos_deg(double degrees) {
+    const double r = degrees * kDegToRad;
+    return {std::sin(r), std::cos(r)};
+}
+
+// The zenith and the east point of the local horizon as unit vectors in
+// equatorial axes (x toward right ascension 0, z toward the north pole),
+// from the ARMC and the latitude.
 struct HorizonFrame {
     Vec3 zenith;
-    Vec3 north;
     Vec3 east;
 };
 
 HorizonFrame horizon_frame(double armc, double lat) {
-    const double a = armc * kDegToRad;
-    const double phi = lat * kDegToRad;
-    return {{std::cos(phi) * std::cos(a), std::cos(phi) * std::sin(a), std::sin(phi)},
-            {-std::sin(phi) * std::cos(a), -std::sin(phi) * std::sin(a), std::cos(phi)},
-            {-std::sin(a), std::cos(a), 0.0}};
+    const SinCos a = sin_cos_deg(armc);
+    const SinCos phi = sin_cos_deg(lat);
+    return {{phi.cos * a.cos, phi.cos * a.sin, phi.sin}, {-a.sin, a.cos, 0.0}};
 }
 
 // Ecliptic longitude (degrees, unreduced) of an equatorial direction.
-double ecliptic_longitude(const Vec3& v, double cos_e, double sin_e) {
-    return std::atan2(v.y * cos_e + v.z * sin_e, v.x) * kRadToDeg;
+double ecliptic_longitude(const Vec3& v, const SinCos& e) {
+    return std::atan2(v.y * e.cos + v.z * e.sin, v.x) * kRadToDeg;
 }
 
 // The MC degree for Regiomontanus and Campanus: when it culminates below the
 // horizon (polar latitudes), the opposite degree, which culminates above it.
-double mc_above_horizon(double mc, double obliquity, double lat) {
-    const double e = obliquity * kDegToRad;
-    const double phi = lat * kDegToRad;
-    const double dec = std::asin(std::clamp(std::sin(mc * kDegToRad) * std::sin(e), -1.0, 1.0));
-    if (std::sin(phi) * std::sin(dec) + std::cos(phi) * std::cos(dec) < 0.0) {
+double mc_above_horizon(double mc, const SinCos& e, double lat) {
+    const SinCos phi = sin_cos_deg(lat);
+    const double dec = std::asin(std::clamp(std::sin(mc * kDegToRad) * e.sin, -1.0, 1.0));
+    if (phi.sin * std::sin(dec) + phi.cos * std::cos(dec) < 0.0) {
         return reduce_to_360(mc + 180.0);
     }
     return mc;
@@ -64,15 +72,12 @@ HouseCusps expand_quadrant_cusps(double asc, double mc, double c2, double c3, do
 // wanted side of the horizon (above for cusps 11 and 12, below for 2 and 3).
 // When an end lies within 1e-12 of the horizon, the end inside the quadrant
 // arc from `lo` to `hi` is taken, or else the one nearer its midpoint.
-double ecliptic_cut_on_side(const Vec3& direction, double obliquity, const HorizonFrame& frame, bool upper,
-                            double lo, double hi) {
-    const double e = obliquity * kDegToRad;
-    const double cos_e = std::cos(e);
-    const double sin_e = std::sin(e);
+double ecliptic_cut_on_side(const Vec3& direction, const SinCos& e, const HorizonFrame& frame, bool upper, double lo,
+                            double hi) {
     const Vec3 d = unit(direction);
     const Vec3 opposite = unit(-direction);
-    const double lambda1 = reduce_to_360(ecliptic_longitude(d, cos_e, sin_e));
-    const double lambda2 = reduce_to_360(ecliptic_longitude(opposite, cos_e, sin_e));
+    const double lambda1 = reduce_to_360(ecliptic_longitude(d, e));
+    const double lambda2 = reduce_to_360(ecliptic_longitude(opposite, e));
     const double s1 = dot(frame.zenith, d);
     const double s2 = dot(frame.zenith, opposite);
     if (upper) {
@@ -103,27 +108,23 @@ double ecliptic_cut_on_side(const Vec3& direction, double obliquity, const Horiz
 }
 
 // Cusp on the circle of position meeting the equator at right ascension x
-// (degrees) with pole height p (degrees): its line of intersection with the
+// (degrees) with pole height p: its line of intersection with the
 // ecliptic is the ecliptic pole crossed with the circle's pole.
-double position_circle_cusp(double x, double p, double obliquity, const HorizonFrame& frame, bool upper, double lo,
-                            double hi) {
-    const double e = obliquity * kDegToRad;
-    const double xr = x * kDegToRad;
-    const double pr = p * kDegToRad;
-    const Vec3 d{std::cos(e) * std::cos(xr) * std::cos(pr) - std::sin(e) * std::sin(pr),
-                 std::cos(e) * std::sin(xr) * std::cos(pr), std::sin(e) * std::sin(xr) * std::cos(pr)};
-    return ecliptic_cut_on_side(d, obliquity, frame, upper, lo, hi);
+double position_circle_cusp(double x, const SinCos& p, const SinCos& e, const HorizonFrame& frame, bool upper,
+                            double lo, double hi) {
+    const SinCos xr = sin_cos_deg(x);
+    const Vec3 d{e.cos * xr.cos * p.cos - e.sin * p.sin, e.cos * xr.sin * p.cos, e.sin * xr.sin * p.cos};
+    return ecliptic_cut_on_side(d, e, frame, upper, lo, hi);
 }
 
 // Cusp on the Campanus circle through the north and south points whose pole
 // is sin(theta) zenith + cos(theta) east.
-double campanus_circle_cusp(double theta, double obliquity, const HorizonFrame& frame, bool upper, double lo,
+double campanus_circle_cusp(double theta, const SinCos& e, const HorizonFrame& frame, bool upper, double lo,
                             double hi) {
-    const double e = obliquity * kDegToRad;
-    const double t = theta * kDegToRad;
-    const Vec3 m = std::sin(t) * frame.zenith + std::cos(t) * frame.east;
-    const Vec3 d{std::cos(e) * m.y + std::sin(e) * m.z, -std::cos(e) * m.x, -std::sin(e) * m.x};
-    return ecliptic_cut_on_side(d, obliquity, frame, upper, lo, hi);
+    const SinCos t = sin_cos_deg(theta);
+    const Vec3 m = t.sin * frame.zenith + t.cos * frame.east;
+    const Vec3 d{e.cos * m.y + e.sin * m.z, -e.cos * m.x, -e.sin * m.x};
+    return ecliptic_cut_on_side(d, e, frame, upper, lo, hi);
 }
 
 HouseCusps koch_cusps(double armc, double obliquity, double lat) {
@@ -131,49 +132,52 @@ HouseCusps koch_cusps(double armc, double obliquity, double lat) {
     const double asc = asc_from_armc(armc, obliquity, lat);
     const double ic = reduce_to_360(mc + 180.0);
     const HorizonFrame frame = horizon_frame(armc, lat);
-    const double e = obliquity * kDegToRad;
-    const double mcr = mc * kDegToRad;
+    const SinCos e = sin_cos_deg(obliquity);
+    const SinCos m = sin_cos_deg(mc);
     // tan(lat) tan(declination of the MC), clamped so that Koch never fails
     // on the semi-arc.
-    const double cos_dec = std::hypot(std::cos(mcr), std::cos(e) * std::sin(mcr));
+    const double cos_dec = std::hypot(m.cos, e.cos * m.sin);
     const double cos_lat = std::hypot(frame.zenith.x, frame.zenith.y);
     double q = 0.0;
     if (cos_dec > 0.0 && cos_lat > 0.0) {
-        q = std::max(std::min(frame.zenith.z * (std::sin(e) * std::sin(mcr)) / (cos_lat * cos_dec), 1.0), -1.0);
+        q = std::max(std::min(frame.zenith.z * (e.sin * m.sin) / (cos_lat * cos_dec), 1.0), -1.0);
     }
     const double ad = std::asin(q) * kRadToDeg;
     const double dsa = std::acos(-q) * kRadToDeg;
-    const double c2 = position_circle_cusp(armc + 180.0 + ad - 2.0 * dsa / 3.0, lat, obliquity, frame, false, asc, ic);
-    const double c3 = position_circle_cusp(armc + 180.0 + ad - dsa / 3.0, lat, obliquity, frame, false, asc, ic);
-    const double c11 = position_circle_cusp(armc - ad + dsa / 3.0, lat, obliquity, frame, true, mc, asc);
-    const double c12 = position_circle_cusp(armc - ad + 2.0 * dsa / 3.0, lat, obliquity, frame, true, mc, asc);
+    const SinCos pole = sin_cos_deg(lat);
+    const double c2 = position_circle_cusp(armc + 180.0 + ad - 2.0 * dsa / 3.0, pole, e, frame, false, asc, ic);
+    const double c3 = position_circle_cusp(armc + 180.0 + ad - dsa / 3.0, pole, e, frame, false, asc, ic);
+    const double c11 = position_circle_cusp(armc - ad + dsa / 3.0, pole, e, frame, true, mc, asc);
+    const double c12 = position_circle_cusp(armc - ad + 2.0 * dsa / 3.0, pole, e, frame, true, mc, asc);
     return expand_quadrant_cusps(asc, mc, c2, c3, c11, c12);
 }
 
 HouseCusps regiomontanus_cusps(double armc, double obliquity, double lat) {
-    const double mc = mc_above_horizon(mc_from_armc(armc, obliquity), obliquity, lat);
+    const SinCos e = sin_cos_deg(obliquity);
+    const double mc = mc_above_horizon(mc_from_armc(armc, obliquity), e, lat);
     const double asc = asc_from_armc(armc, obliquity, lat);
     const double ic = reduce_to_360(mc + 180.0);
     const double tan_lat = std::tan(lat * kDegToRad);
-    const double p30 = std::atan(std::sin(30.0 * kDegToRad) * tan_lat) * kRadToDeg;
-    const double p60 = std::atan(std::sin(60.0 * kDegToRad) * tan_lat) * kRadToDeg;
+    const SinCos p30 = sin_cos_deg(std::atan(std::sin(30.0 * kDegToRad) * tan_lat) * kRadToDeg);
+    const SinCos p60 = sin_cos_deg(std::atan(std::sin(60.0 * kDegToRad) * tan_lat) * kRadToDeg);
     const HorizonFrame frame = horizon_frame(armc, lat);
-    const double c2 = position_circle_cusp(armc + 120.0, p60, obliquity, frame, false, asc, ic);
-    const double c3 = position_circle_cusp(armc + 150.0, p30, obliquity, frame, false, asc, ic);
-    const double c11 = position_circle_cusp(armc + 30.0, p30, obliquity, frame, true, mc, asc);
-    const double c12 = position_circle_cusp(armc + 60.0, p60, obliquity, frame, true, mc, asc);
+    const double c2 = position_circle_cusp(armc + 120.0, p60, e, frame, false, asc, ic);
+    const double c3 = position_circle_cusp(armc + 150.0, p30, e, frame, false, asc, ic);
+    const double c11 = position_circle_cusp(armc + 30.0, p30, e, frame, true, mc, asc);
+    const double c12 = position_circle_cusp(armc + 60.0, p60, e, frame, true, mc, asc);
     return expand_quadrant_cusps(asc, mc, c2, c3, c11, c12);
 }
 
 HouseCusps campanus_cusps(double armc, double obliquity, double lat) {
-    const double mc = mc_above_horizon(mc_from_armc(armc, obliquity), obliquity, lat);
+    const SinCos e = sin_cos_deg(obliquity);
+    const double mc = mc_above_horizon(mc_from_armc(armc, obliquity), e, lat);
     const double asc = asc_from_armc(armc, obliquity, lat);
     const double ic = reduce_to_360(mc + 180.0);
     const HorizonFrame frame = horizon_frame(armc, lat);
-    const double c2 = campanus_circle_cusp(60.0, obliquity, frame, false, asc, ic);
-    const double c3 = campanus_circle_cusp(30.0, obliquity, frame, false, asc, ic);
-    const double c11 = campanus_circle_cusp(150.0, obliquity, frame, true, mc, asc);
-    const double c12 = campanus_circle_cusp(120.0, obliquity, frame, true, mc, asc);
+    const double c2 = campanus_circle_cusp(60.0, e, frame, false, asc, ic);
+    const double c3 = campanus_circle_cusp(30.0, e, frame, false, asc, ic);
+    const double c11 = campanus_circle_cusp(150.0, e, frame, true, mc, asc);
+    const double c12 = campanus_circle_cusp(120.0, e, frame, true, mc, asc);
     return expand_quadrant_cusps(asc, mc, c2, c3, c11, c12);
 }
 
@@ -189,26 +193,27 @@ double placidus_cusp(double a, double e, double phi, double f, double semi_arc, 
     const double tan_phi = std::tan(phi);
     double lambda = std::atan2(std::sin(start), std::cos(start) * cos_e);
     for (int iteration = 0; iteration < 30; ++iteration) {
-        const double sin_dec = std::max(std::min(std::sin(lambda) * sin_e, 1.0), -1.0);
+        const double sin_l = std::sin(lambda);
+        const double cos_l = std::cos(lambda);
+        const double sin_dec = std::max(std::min(sin_l * sin_e, 1.0), -1.0);
         const double dec = std::asin(sin_dec);
         const double c = -tan_phi * std::tan(dec);
         if (c < -1.0 || c > 1.0) {
             throw std::domain_error("placidus semi-arc event out of domain");
         }
         const double dsa = std::acos(c);
+        const double sin_dsa = std::sin(dsa);
         const double cos_dec = std::cos(dec);
         double dsa_slope = 0.0;
-        if (std::fabs(std::sin(dsa)) >= 1e-12) {
-            dsa_slope = (std::cos(lambda) * sin_e / cos_dec) * (tan_phi / (cos_dec * cos_dec)) / std::sin(dsa);
+        if (std::fabs(sin_dsa) >= 1e-12) {
+            dsa_slope = (cos_l * sin_e / cos_dec) * (tan_phi / (cos_dec * cos_dec)) / sin_dsa;
         }
-        const double ra = std::atan2(std::sin(lambda) * cos_e, std::cos(lambda));
+        const double ra = std::atan2(sin_l * cos_e, cos_l);
         double h = ra - reference + kPi;
         h = h - kTwoPi * std::floor(h / kTwoPi);
         h = h + reference;
         h = h - kPi;
         h = h - reference;
-        const double sin_l = std::sin(lambda);
-        const double cos_l = std::cos(lambda);
         const double g = sin_l * sin_l * (cos_e * cos_e) + cos_l * cos_l;
         const double ra_slope = std::fabs(g) < 1e-15 ? 1.0 : cos_e / g;
         const double jacobian = ra_slope - f * dsa_slope;
