@@ -5,6 +5,7 @@
 
 #include "astrology/primary_directions.hpp"
 #include "module/binders.hpp"
+#include "module/collector_pause.hpp"
 #include "module/sequence_conversion.hpp"
 
 namespace tavrin::native::module {
@@ -53,13 +54,22 @@ std::vector<SpeculumPoint> to_speculum_points(py::handle points) {
     return out;
 }
 
+py::tuple arcs_to_tuple(const ArcPair& arcs) {
+    py::tuple out(2);
+    out[0] = py::float_(arcs.first);
+    out[1] = py::float_(arcs.second);
+    return out;
+}
+
+// Built element by element: a matrix of 500 points holds 250,000 pairs, and
+// the generic tuple construction would cost more than computing them.
 py::list matrix_to_lists(const std::vector<ArcPair>& matrix, std::size_t n) {
+    const CollectorPause pause;
     py::list rows(n);
     for (std::size_t i = 0; i < n; ++i) {
         py::list row(n);
         for (std::size_t j = 0; j < n; ++j) {
-            const ArcPair& arc = matrix[i * n + j];
-            row[j] = py::make_tuple(arc.first, arc.second);
+            row[j] = arcs_to_tuple(matrix[i * n + j]);
         }
         rows[i] = std::move(row);
     }
@@ -114,8 +124,7 @@ void bind_primary_directions(py::module_& m) {
             const char code = under_pole_method_code(method);
             const SpeculumPoint s = to_speculum_point(sig);
             const SpeculumPoint p = to_speculum_point(prom);
-            const ArcPair arcs = under_pole_pair_arcs(s, p, geo_lat, code);
-            return py::make_tuple(arcs.first, arcs.second);
+            return arcs_to_tuple(under_pole_pair_arcs(s, p, geo_lat, code));
         },
         py::arg("sig"), py::arg("prom"), py::arg("geo_lat"), py::arg("method"),
         "Compute traditional (direct, converse) primary direction under-pole arcs for a single pair.");
@@ -142,8 +151,7 @@ void bind_primary_directions(py::module_& m) {
         [](py::handle sig, py::handle prom, const std::string& converse_mode) {
             const SpeculumPoint s = to_speculum_point(sig);
             const SpeculumPoint p = to_speculum_point(prom);
-            const ArcPair arcs = placidian_pair_arcs(s, p, placidian_converse_code(converse_mode));
-            return py::make_tuple(arcs.first, arcs.second);
+            return arcs_to_tuple(placidian_pair_arcs(s, p, placidian_converse_code(converse_mode)));
         },
         py::arg("sig"), py::arg("prom"), py::arg("converse_mode") = "T",
         "Compute Placidian (direct, converse) primary direction arcs for a single pair.");

@@ -7,6 +7,7 @@
 
 #include "astrology/harmograms.hpp"
 #include "module/binders.hpp"
+#include "module/collector_pause.hpp"
 
 namespace tavrin::native::module {
 
@@ -14,11 +15,17 @@ namespace {
 
 using ComponentTuple = std::tuple<int, double, double>;
 
+// Tuples filled element by element: a batch returns hundreds of thousands of
+// them, and the generic tuple construction costs several times more.
 py::list components_to_list(const std::vector<HarmonicComponent>& components) {
     py::list out(components.size());
     for (std::size_t j = 0; j < components.size(); ++j) {
         const HarmonicComponent& c = components[j];
-        out[j] = py::make_tuple(c.harmonic, c.amplitude, c.phase_deg);
+        py::tuple component(3);
+        component[0] = py::int_(c.harmonic);
+        component[1] = py::float_(c.amplitude);
+        component[2] = py::float_(c.phase_deg);
+        out[j] = std::move(component);
     }
     return out;
 }
@@ -76,6 +83,7 @@ void bind_harmograms(py::module_& m) {
                 py::gil_scoped_release release;
                 trace = harmogram_trace_batch(samples_source_lons, samples_target_lons, options, harmonics, intensity);
             }
+            const CollectorPause pause;
             py::list components(trace.sample_components.size());
             for (std::size_t i = 0; i < trace.sample_components.size(); ++i) {
                 components[i] = components_to_list(trace.sample_components[i]);
