@@ -31,5 +31,7 @@ void bind_earth_orientation(py::module_& m);
 void bind_angles_house_cusps(py::module_& m);
 void bind_primary_directions(py::module_& m);
 void bind_harmograms(py::module_& m);
+void bind_heliacal_visibility(py::module_& m);
+void bind_visibility_extinction(py::module_& m);
 
 }  // namespace tavrin::native::module

@@ -40,4 +40,6 @@ PYBIND11_MODULE(_tavrin_native, m, py::multiple_interpreters::not_supported()) {
     tn::bind_angles_house_cusps(m);
     tn::bind_primary_directions(m);
     tn::bind_harmograms(m);
+    tn::bind_heliacal_visibility(m);
+    tn::bind_visibility_extinction(m);
 }
