@@ -27,9 +27,10 @@ def chart_document(capsys, *arguments):
 
 
 @pytest.mark.parametrize("system", HOUSE_SYSTEMS)
-def test_cusps_and_angles_against_swisseph(capsys, system):
+@pytest.mark.parametrize("date", [DATE, "1955-07-01T06:00"])
+def test_cusps_and_angles_against_swisseph(capsys, system, date):
     for lat, lon in PLACES.values():
-        document = chart_document(capsys, "--date", DATE, "--lat", str(lat), "--lon", str(lon), "--house-system",
+        document = chart_document(capsys, "--date", date, "--lat", str(lat), "--lon", str(lon), "--house-system",
                                   system)
         cusps, ascmc = swe.houses_ex(document["jd_ut"], lat, lon, system.encode())
         assert len(document["cusps"]) == 12
