@@ -278,3 +278,15 @@ def test_non_finite_inputs_are_refused(native, system, args):
 def test_unused_inputs_are_not_checked(native):
     assert len(native.calculate_houses_cusps(10.0, 23.44, 48.0, math.nan, math.nan, "P")) == 12
     assert len(native.calculate_houses_cusps(math.nan, math.nan, math.nan, 10.0, 100.0, "O")) == 12
+
+
+def test_circle_cusps_on_the_horizon_fall_back_to_the_quadrant(native):
+    """At latitude 90 - obliquity with ARMC 270 the ecliptic lies in the
+    horizon: every house circle cuts it on the horizon, and the cusps come
+    from the fallback inside the quadrant arcs instead of the altitude signs."""
+    obliquity = 23.44
+    for system in "KRC":
+        cusps = cusps_of(native, 270.0, obliquity, 90.0 - obliquity, system)
+        assert all(math.isfinite(c) and 0.0 <= c < 360.0 for c in cusps)
+        for k in range(6):
+            assert separation(cusps[k + 6], cusps[k] + 180.0) < 1e-9
