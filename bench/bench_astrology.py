@@ -3,7 +3,7 @@ primary-direction matrices with 1 and 2 OpenMP threads, and the harmogram
 batch trace against a vectorised numpy evaluation of the same sums.
 
 Run with the project's environment: ``.venv/bin/python bench/bench_astrology.py``.
-Each figure is the median over repetitions. The matrix timings run in child
+Each figure is the median over repetitions. The OpenMP calls are timed in child
 processes with OMP_NUM_THREADS set, since the thread count is fixed when the
 OpenMP runtime starts. The script also prints the largest difference of the
 cusps to ``swe.houses_armc`` per system over a grid where both define them."""
@@ -100,23 +100,31 @@ def speculum_points(count):
     return points
 
 
-def matrix_timings():
+def threaded_timings():
+    """One round of the OpenMP-parallel calls, in seconds."""
     points = speculum_points(500)
+    sources, harmonics, intensity = harmogram_inputs()
     return {
-        "under_pole_R": median_seconds(lambda: native.compute_under_pole_arcs_matrix(points, LAT, "R"), 5),
-        "under_pole_T": median_seconds(lambda: native.compute_under_pole_arcs_matrix(points, LAT, "T"), 5),
-        "placidian": median_seconds(lambda: native.compute_placidian_arcs_matrix(points), 5),
+        "under_pole_R": median_seconds(lambda: native.compute_under_pole_arcs_matrix(points, LAT, "R"), 3),
+        "under_pole_T": median_seconds(lambda: native.compute_under_pole_arcs_matrix(points, LAT, "T"), 3),
+        "placidian": median_seconds(lambda: native.compute_placidian_arcs_matrix(points), 3),
+        "harmogram": median_seconds(lambda: native.harmogram_trace_batch(
+            sources.tolist(), [], True, False, False, False, 0.1, harmonics.tolist(), intensity), 1),
     }
 
 
-def matrix_rows():
-    by_threads = {}
-    for threads in ("1", "2"):
-        env = dict(os.environ, OMP_NUM_THREADS=threads)
-        result = subprocess.run([sys.executable, __file__, "--matrices"], capture_output=True, text=True, env=env,
-                                check=True)
-        by_threads[threads] = json.loads(result.stdout)
-    return by_threads
+def thread_rows(rounds=5):
+    """Medians over rounds that alternate 1 and 2 threads, so that the load
+    of a shared machine weighs on both alike."""
+    samples = {"1": [], "2": []}
+    for _ in range(rounds):
+        for threads in ("1", "2"):
+            env = dict(os.environ, OMP_NUM_THREADS=threads)
+            result = subprocess.run([sys.executable, __file__, "--threaded"], capture_output=True, text=True,
+                                    env=env, check=True)
+            samples[threads].append(json.loads(result.stdout))
+    return {threads: {name: statistics.median(run[name] for run in runs) for name in runs[0]}
+            for threads, runs in samples.items()}
 
 
 # --- harmogram batch -----------------------------------------------------------------
@@ -139,12 +147,17 @@ def numpy_trace(sources, harmonics, weights, h0):
     return np.concatenate(totals), np.concatenate(amplitudes), np.concatenate(phases)
 
 
-def harmogram_rows():
+def harmogram_inputs():
     rng = np.random.default_rng(1)
     sources = rng.uniform(0.0, 360.0, (10000, 20))
     harmonics = np.arange(1, 33)
     intensity = [(int(h), float(a), float(p)) for h, a, p in
                  zip(harmonics, rng.uniform(0.0, 0.2, 32), rng.uniform(0.0, 360.0, 32))]
+    return sources, harmonics, intensity
+
+
+def harmogram_rows():
+    sources, harmonics, intensity = harmogram_inputs()
     weights = np.array([a * np.exp(1j * math.radians(p)) for _, a, p in intensity])
     source_lists = sources.tolist()
     harmonic_list = harmonics.tolist()
@@ -152,19 +165,26 @@ def harmogram_rows():
     def ours():
         return native.harmogram_trace_batch(source_lists, [], True, False, False, False, 0.1, harmonic_list, intensity)
 
+    def reference():
+        return numpy_trace(sources, harmonics.astype(float), weights, 0.1)
+
     totals, _ = ours()
-    reference, _, _ = numpy_trace(sources, harmonics.astype(float), weights, 0.1)
-    largest = float(np.max(np.abs(np.asarray(totals) - reference)))
-    return median_seconds(ours, 5), median_seconds(lambda: numpy_trace(sources, harmonics.astype(float), weights,
-                                                                         0.1), 5), largest
+    largest = float(np.max(np.abs(np.asarray(totals) - reference()[0])))
+    # Alternate the two so that a busy machine slows both alike.
+    ours_times, reference_times = [], []
+    for _ in range(5):
+        ours_times.append(median_seconds(ours, 1))
+        reference_times.append(median_seconds(reference, 1))
+    return statistics.median(ours_times), statistics.median(reference_times), largest
 
 
 def main():
-    if "--matrices" in sys.argv:
-        print(json.dumps(matrix_timings()))
+    if "--threaded" in sys.argv:
+        print(json.dumps(threaded_timings()))
         return
 
-    print(f"calculate_houses_cusps per call (lat {LAT}, 2000 ARMCs) against swe.houses_armc")
+    print(f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
+    print(f"calculate_houses_cusps per call (lat {LAT}, 200 ARMCs, 60 alternating batches) against swe.houses_armc")
     print(f"{'system':<8} {'ours (us)':>10} {'swe (us)':>10} {'ratio':>7}")
     for system, ours, theirs in cusp_rows():
         print(f"{system:<8} {ours:>10.2f} {theirs:>10.2f} {theirs / ours:>6.2f}x")
@@ -173,12 +193,18 @@ def main():
     for system, largest in cusp_accuracy().items():
         print(f"{system:<8} {largest:.2e}")
 
-    print("\nprimary-direction matrices, 500 points (s)")
-    by_threads = matrix_rows()
-    print(f"{'matrix':<14} {'1 thread':>9} {'2 threads':>10} {'speed-up':>9}")
+    print("\nOpenMP calls with 1 and 2 threads (s): matrices of 500 points, harmogram batch of 10000 samples")
+    by_threads = thread_rows()
+    print(f"{'call':<14} {'1 thread':>9} {'2 threads':>10} {'speed-up':>9}")
     for name in by_threads["1"]:
         one, two = by_threads["1"][name], by_threads["2"][name]
         print(f"{name:<14} {one:>9.4f} {two:>10.4f} {one / two:>8.2f}x")
+    # Both matrices build the same 250,000 Python tuples; the Placidian
+    # arithmetic is a few additions per element, so the difference is
+    # about the under-pole arithmetic alone.
+    for threads in ("1", "2"):
+        arithmetic = by_threads[threads]["under_pole_R"] - by_threads[threads]["placidian"]
+        print(f"  under-pole arithmetic alone, {threads} thread(s): about {arithmetic:.4f}")
 
     ours, reference, largest = harmogram_rows()
     print("\nharmogram_trace_batch, 10000 samples x 20 longitudes x 32 harmonics (s)")
