@@ -50,6 +50,9 @@ def test_components_of_opposite_longitudes(native):
     assert a2 == pytest.approx(1.0, abs=1e-15) and a1 < 1e-12
     assert native.harmogram_compute_components([10.0, 20.0, 30.0], [0], True) == [(0, 3.0, 0.0)]
     assert native.harmogram_compute_components([10.0, 20.0, 30.0], [0], False) == [(0, 1.0, 0.0)]
+    # An undefined vector has an undefined amplitude and phase 0.
+    (_, amplitude, phase), = native.harmogram_compute_components([10.0, math.nan], [1], False)
+    assert math.isnan(amplitude) and phase == 0.0
 
 
 def test_components_argument_errors(native):
@@ -122,9 +125,9 @@ def test_harmonic_range_and_sample_count_limits(native):
         spectrum(6, 4)
     with pytest.raises(ValueError, match="^vector too long$"):
         spectrum(0, 3, samples=-1)
-    h0, components = spectrum(0, 2, samples=0)
-    assert math.isnan(h0)
-    assert all(math.isnan(amplitude) and phase == 0.0 for _, amplitude, phase in components)
+    # No samples, no spectrum: refused rather than answered with 0/0.
+    with pytest.raises(ValueError, match="^sample_count must be positive$"):
+        spectrum(0, 2, samples=0)
     # The number of harmonics is counted without overflowing the int range.
     with pytest.raises(ValueError, match="^vector too long$"):
         spectrum(2**31 - 1, -(2**31))

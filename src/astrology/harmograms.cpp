@@ -62,7 +62,7 @@ std::vector<double> za_parts(const std::vector<double>& source, const std::vecto
 HarmonicComponent harmonic_component(int harmonic, double x, double y) {
     const double amplitude = std::hypot(x, y);
     double phase = 0.0;
-    // Written so that a NaN amplitude (an empty sampling) also gives phase 0.
+    // Written so that a NaN amplitude (from NaN longitudes) also gives phase 0.
     if (amplitude >= 1e-12) {
         phase = reduce_to_360(std::atan2(y, x) * kRadToDeg);
         if (std::fabs(phase - 360.0) < 1e-12) {
@@ -108,6 +108,11 @@ IntensitySpectrum harmogram_intensity_components(const IntensityOrb& orb, int ha
     }
     if (sample_count < 0) {
         throw std::length_error("vector too long");
+    }
+    // Without samples the mean intensity and every coefficient would be 0/0:
+    // refuse instead of returning NaN as a spectrum.
+    if (sample_count == 0) {
+        throw std::invalid_argument("sample_count must be positive");
     }
     const double harmonic_number = static_cast<double>(orb.harmonic_number);
     const double step = 360.0 / harmonic_number;
