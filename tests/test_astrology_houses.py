@@ -9,6 +9,7 @@ import numpy as np
 import pytest
 import swisseph as swe
 
+from lock_release import other_thread_runs_during
 from tavrin_native import register_nutation_tables
 
 MICROARCSECOND = 1e-6 / 3600.0
@@ -290,3 +291,15 @@ def test_circle_cusps_on_the_horizon_fall_back_to_the_quadrant(native):
         assert all(math.isfinite(c) and 0.0 <= c < 360.0 for c in cusps)
         for k in range(6):
             assert separation(cusps[k + 6], cusps[k] + 180.0) < 1e-9
+
+
+def test_local_angles_and_cusps_release_the_lock(registered):
+    # Each call is short, so the waiting thread wins the released lock only
+    # now and then: many calls make it certain.
+    native = registered
+    armcs = ARMCS * 25
+    assert other_thread_runs_during(lambda: [native.calculate_houses_cusps(a, 23.44, 48.0, 0.0, 0.0, "P")
+                                             for a in armcs])
+    assert other_thread_runs_during(lambda: [native.reduce_local_angles(2451545.0 + a, 2451545.0 + a, 48.0, 2.0)
+                                             for a in armcs])
+    assert not other_thread_runs_during(lambda: [native.asc_from_armc(a, 23.44, 48.0) for a in armcs])
