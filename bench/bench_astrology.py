@@ -104,12 +104,13 @@ def threaded_timings():
     """One round of the OpenMP-parallel calls, in seconds."""
     points = speculum_points(500)
     sources, harmonics, intensity = harmogram_inputs()
+    source_lists, harmonic_list = sources.tolist(), harmonics.tolist()
     return {
         "under_pole_R": median_seconds(lambda: native.compute_under_pole_arcs_matrix(points, LAT, "R"), 3),
         "under_pole_T": median_seconds(lambda: native.compute_under_pole_arcs_matrix(points, LAT, "T"), 3),
         "placidian": median_seconds(lambda: native.compute_placidian_arcs_matrix(points), 3),
         "harmogram": median_seconds(lambda: native.harmogram_trace_batch(
-            sources.tolist(), [], True, False, False, False, 0.1, harmonics.tolist(), intensity), 1),
+            source_lists, [], True, False, False, False, 0.1, harmonic_list, intensity), 1),
     }
 
 
