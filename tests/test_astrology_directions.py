@@ -196,7 +196,8 @@ def test_under_pole_method_codes(native):
             == native.compute_under_pole_pair_arcs(sig, prom, GEO_LAT, "R"))
     for method, message in [("", "Primary direction method code cannot be empty"),
                             ("Xyz", "Unknown under-pole method code: X"),
-                            ("t", "Unknown under-pole method code: t")]:
+                            ("t", "Unknown under-pole method code: t"),
+                            ("\u00dcber", "Unknown under-pole method code: \u00dc")]:
         with pytest.raises(ValueError, match=f"^{message}$"):
             native.compute_under_pole_pair_arcs(sig, prom, GEO_LAT, method)
     with pytest.raises(ValueError, match="^Primary direction method code cannot be empty$"):

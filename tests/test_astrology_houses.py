@@ -255,7 +255,9 @@ def test_house_system_code_is_the_first_character(native):
     assert native.calculate_houses_cusps(*args, "Placidus") == native.calculate_houses_cusps(*args, "P")
     for system, message in [("", "House system code cannot be empty"),
                             ("X", "Unsupported native house system: X"),
-                            ("p", "Unsupported native house system: p")]:
+                            ("p", "Unsupported native house system: p"),
+                            ("\u00e9quiv", "Unsupported native house system: \u00e9"),
+                            ("\U0001d4ab", "Unsupported native house system: \U0001d4ab")]:
         with pytest.raises(ValueError, match=f"^{message}$"):
             native.calculate_houses_cusps(*args, system)
     with pytest.raises(TypeError):

@@ -304,15 +304,16 @@ void require_finite(std::initializer_list<double> inputs) {
 
 }  // namespace
 
-char house_system_code(std::string_view system) {
+SelectionCode house_system_code(std::string_view system) {
     if (system.empty()) {
         throw std::invalid_argument("House system code cannot be empty");
     }
-    return system.front();
+    return SelectionCode(system);
 }
 
-HouseCusps calculate_houses_cusps(double armc, double obliquity, double lat, double asc, double mc, char system) {
-    switch (system) {
+HouseCusps calculate_houses_cusps(double armc, double obliquity, double lat, double asc, double mc,
+                                  const SelectionCode& system) {
+    switch (system.key()) {
         case 'P':
             require_finite({armc, obliquity, lat});
             return placidus_cusps(armc, obliquity, lat);
@@ -335,7 +336,7 @@ HouseCusps calculate_houses_cusps(double armc, double obliquity, double lat, dou
             require_finite({asc});
             return thirty_degree_cusps(30.0 * std::floor(asc / 30.0));
         default:
-            throw std::invalid_argument(std::string("Unsupported native house system: ") + system);
+            throw std::invalid_argument("Unsupported native house system: " + system.character());
     }
 }
 

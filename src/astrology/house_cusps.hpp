@@ -3,14 +3,16 @@
 #include <array>
 #include <string_view>
 
+#include "astrology/selection_code.hpp"
+
 namespace tavrin::native {
 
 using HouseCusps = std::array<double, 12>;  // cusp 1 (ascendant) first
 
-// The house system code: the first character of `system`, case-sensitive.
-// An empty string is refused (std::invalid_argument); the code itself is
-// checked by calculate_houses_cusps.
-char house_system_code(std::string_view system);
+// The house system code of `system`. An empty string is refused
+// (std::invalid_argument); the code itself is checked by
+// calculate_houses_cusps.
+SelectionCode house_system_code(std::string_view system);
 
 // The twelve cusps (degrees) of one house system:
 //   P Placidus, K Koch, R Regiomontanus, C Campanus - from armc, obliquity, lat
@@ -21,6 +23,7 @@ char house_system_code(std::string_view system);
 // system uses, std::domain_error where Placidus is undefined (polar
 // latitudes), std::runtime_error when a house circle coincides with the
 // ecliptic.
-HouseCusps calculate_houses_cusps(double armc, double obliquity, double lat, double asc, double mc, char system);
+HouseCusps calculate_houses_cusps(double armc, double obliquity, double lat, double asc, double mc,
+                                  const SelectionCode& system);
 
 }  // namespace tavrin::native

@@ -114,15 +114,16 @@ double topocentric_under_pole_arc(double sig_ra, double sig_dec, double sig_ha, 
     return under_pole_arc_native(sig_ra, sig_dec, sig_is_eastern, prom_ra, prom_dec, pole);
 }
 
-char under_pole_method_code(const std::string& method) {
+SelectionCode under_pole_method_code(const std::string& method) {
     if (method.empty()) {
         throw std::invalid_argument("Primary direction method code cannot be empty");
     }
-    return method.front();
+    return SelectionCode(method);
 }
 
-ArcPair under_pole_pair_arcs(const SpeculumPoint& sig, const SpeculumPoint& prom, double geo_lat, char method) {
-    switch (method) {
+ArcPair under_pole_pair_arcs(const SpeculumPoint& sig, const SpeculumPoint& prom, double geo_lat,
+                             const SelectionCode& method) {
+    switch (method.key()) {
         case 'C':
         case 'M':
         case 'R':
@@ -135,7 +136,7 @@ ArcPair under_pole_pair_arcs(const SpeculumPoint& sig, const SpeculumPoint& prom
                     topocentric_under_pole_arc(prom.ra, prom.dec, prom.ha, prom.dsa, prom.nsa, prom.upper,
                                                prom.is_eastern, sig.ra, sig.dec, geo_lat)};
         default:
-            throw std::invalid_argument(std::string("Unknown under-pole method code: ") + method);
+            throw std::invalid_argument("Unknown under-pole method code: " + method.character());
     }
 }
 
@@ -165,8 +166,9 @@ ArcPair placidian_pair_arcs(const SpeculumPoint& sig, const SpeculumPoint& prom,
     return {direct, placidian_mundane_arc(prom.f, sig.ha, sig.dsa, sig.nsa)};
 }
 
-std::vector<ArcPair> under_pole_arcs_matrix(const std::vector<SpeculumPoint>& points, double geo_lat, char method) {
-    return pair_matrix(points, [geo_lat, method](const SpeculumPoint& sig, const SpeculumPoint& prom) {
+std::vector<ArcPair> under_pole_arcs_matrix(const std::vector<SpeculumPoint>& points, double geo_lat,
+                                            const SelectionCode& method) {
+    return pair_matrix(points, [geo_lat, &method](const SpeculumPoint& sig, const SpeculumPoint& prom) {
         return under_pole_pair_arcs(sig, prom, geo_lat, method);
     });
 }

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "astrology/selection_code.hpp"
+
 namespace tavrin::native {
 
 // The speculum of one chart point (degrees). name, lon and lat are carried
@@ -44,11 +46,12 @@ double topocentric_under_pole_arc(double sig_ra, double sig_dec, double sig_ha, 
                                   bool sig_upper, bool sig_is_eastern, double prom_ra, double prom_dec,
                                   double geo_lat);
 
-// First character of an under-pole method code; an empty code is refused.
-char under_pole_method_code(const std::string& method);
+// The under-pole method code of `method`; an empty string is refused.
+SelectionCode under_pole_method_code(const std::string& method);
 // Method C, M or R (Regiomontanus pole) or T (Topocentric pole); any other
 // code is refused. The converse exchanges the two points' roles.
-ArcPair under_pole_pair_arcs(const SpeculumPoint& sig, const SpeculumPoint& prom, double geo_lat, char method);
+ArcPair under_pole_pair_arcs(const SpeculumPoint& sig, const SpeculumPoint& prom, double geo_lat,
+                             const SelectionCode& method);
 
 // Hour angle at temporal fraction f; beyond +-1 it runs on into the
 // nocturnal semi-arc.
@@ -62,7 +65,8 @@ ArcPair placidian_pair_arcs(const SpeculumPoint& sig, const SpeculumPoint& prom,
 // N x N matrices, row-major: element [i * N + j] has point i as significator
 // and point j as promissor; the diagonal is (0, 0). Rows are spread over
 // OpenMP threads when N > 4; the results do not depend on the thread count.
-std::vector<ArcPair> under_pole_arcs_matrix(const std::vector<SpeculumPoint>& points, double geo_lat, char method);
+std::vector<ArcPair> under_pole_arcs_matrix(const std::vector<SpeculumPoint>& points, double geo_lat,
+                                            const SelectionCode& method);
 std::vector<ArcPair> placidian_arcs_matrix(const std::vector<SpeculumPoint>& points, char converse_mode);
 
 }  // namespace tavrin::native

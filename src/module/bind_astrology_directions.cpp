@@ -121,7 +121,7 @@ void bind_primary_directions(py::module_& m) {
     m.def(
         "compute_under_pole_pair_arcs",
         [](py::handle sig, py::handle prom, double geo_lat, const std::string& method) {
-            const char code = under_pole_method_code(method);
+            const SelectionCode code = under_pole_method_code(method);
             const SpeculumPoint s = to_speculum_point(sig);
             const SpeculumPoint p = to_speculum_point(prom);
             return arcs_to_tuple(under_pole_pair_arcs(s, p, geo_lat, code));
@@ -131,7 +131,7 @@ void bind_primary_directions(py::module_& m) {
     m.def(
         "compute_under_pole_arcs_matrix",
         [](py::handle points, double geo_lat, const std::string& method) {
-            const char code = under_pole_method_code(method);
+            const SelectionCode code = under_pole_method_code(method);
             const std::vector<SpeculumPoint> native_points = to_speculum_points(points);
             std::vector<ArcPair> matrix;
             {

@@ -27,7 +27,7 @@ void bind_angles_house_cusps(py::module_& m) {
     m.def(
         "calculate_houses_cusps",
         [](double armc, double obliquity, double lat, double asc, double mc, const std::string& system) {
-            const char code = house_system_code(system);
+            const SelectionCode code = house_system_code(system);
             HouseCusps cusps;
             {
                 py::gil_scoped_release release;
