@@ -1,0 +1,77 @@
+"""``tavrin-native chart``: positions, angles, house cusps and houses of one
+moment and place."""
+
+import json
+
+from ..chart import HOUSE_SYSTEMS, calculate_chart
+from ..formatting import degrees_minutes, sign_degrees_minutes, utc_iso, utc_table
+from ..timescale import parse_date
+from .common import DATE_HELP
+
+
+def _place(latitude, longitude) -> str:
+    return (f"{degrees_minutes(latitude)} {'S' if latitude < 0 else 'N'}, "
+            f"{degrees_minutes(longitude)} {'W' if longitude < 0 else 'E'}")
+
+
+def format_chart(chart) -> list[str]:
+    a = chart.angles
+    lines = [
+        f"Chart for {utc_table(chart.utc)} UTC at {_place(chart.latitude, chart.longitude)}, "
+        f"{HOUSE_SYSTEMS[chart.house_system]} houses",
+        f"true ecliptic and equinox of date; ephemeris: {chart.kernel}",
+        "",
+        f"{'Ascendant':<11} {sign_degrees_minutes(a.asc)}",
+        f"{'MC':<11} {sign_degrees_minutes(a.mc)}",
+        f"{'Vertex':<11} {sign_degrees_minutes(a.vertex)}",
+        f"{'East point':<11} {sign_degrees_minutes(a.east_point)}",
+        f"{'ARMC':<11} {degrees_minutes(a.armc):>8}",
+        f"{'Obliquity':<11} {degrees_minutes(a.obliquity):>8}",
+        "",
+        "house  cusp",
+    ]
+    lines += [f"{k:>5}  {sign_degrees_minutes(cusp)}" for k, cusp in enumerate(chart.cusps, start=1)]
+    lines += ["", f"{'body':<8} {'longitude':<17} {'latitude':>9} {'speed (\u00b0/day)':>15}  house"]
+    for b in chart.bodies:
+        latitude = ("-" if b.latitude < 0 and round(abs(b.latitude) * 60) else "+") + degrees_minutes(b.latitude)
+        mark = "R" if b.retrograde else " "
+        lines.append(f"{b.name:<8} {sign_degrees_minutes(b.longitude):<15} {mark} {latitude:>9} {b.speed:>+15.4f}"
+                     f"  {b.house:>5}")
+    return lines
+
+
+def chart_json(chart) -> str:
+    a = chart.angles
+    return json.dumps({
+        "utc": utc_iso(chart.utc),
+        "jd_ut": chart.jd_ut,
+        "jd_tt": chart.jd_tt,
+        "latitude": chart.latitude,
+        "longitude": chart.longitude,
+        "house_system": chart.house_system,
+        "angles": {"asc": a.asc, "mc": a.mc, "vertex": a.vertex, "east_point": a.east_point, "armc": a.armc,
+                   "obliquity": a.obliquity},
+        "cusps": list(chart.cusps),
+        "bodies": [{"name": b.name, "longitude": b.longitude, "latitude": b.latitude, "distance_au": b.distance_au,
+                    "speed": b.speed, "retrograde": b.retrograde, "house": b.house} for b in chart.bodies],
+    }, indent=2)
+
+
+def run(args) -> int:
+    chart = calculate_chart(parse_date(args.date), args.lat, args.lon, args.house_system, args.kernel)
+    print(chart_json(chart) if args.json else "\n".join(format_chart(chart)))
+    return 0
+
+
+def add_command(subparsers) -> None:
+    parser = subparsers.add_parser(
+        "chart", help="positions, angles, house cusps and houses for a moment and place")
+    parser.add_argument("--date", required=True, help=DATE_HELP)
+    parser.add_argument("--lat", type=float, required=True, help="geographic latitude in degrees, north positive")
+    parser.add_argument("--lon", type=float, required=True, help="geographic longitude in degrees, east positive")
+    parser.add_argument("--house-system", choices=tuple(HOUSE_SYSTEMS), default="P",
+                        help="P Placidus (default), K Koch, O Porphyry, R Regiomontanus, C Campanus, "
+                             "E Equal, W Whole sign")
+    parser.add_argument("--kernel", help="path of an SPK kernel (default: JPL DE421)")
+    parser.add_argument("--json", action="store_true", help="print JSON instead of a table")
+    parser.set_defaults(handler=run)
