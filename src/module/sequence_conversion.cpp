@@ -285,9 +285,16 @@ std::vector<double> sequence_to_doubles(py::handle seq, const char* label) {
 std::vector<std::int32_t> sequence_to_ints(py::handle seq, const char* label) {
     const std::size_t n = length_of(seq);
     std::vector<std::int32_t> out;
-    // Float buffers and out-of-range values take the sequence path, which
-    // refuses them with the binding layer's cast error, as for a list.
-    if (auto buffer = NumericBuffer::view(seq, 1); buffer && buffer->integral()) {
+    if (auto buffer = NumericBuffer::view(seq, 1)) {
+        if (!buffer->integral() && n > 0) {
+            // Refused as a list of floats is: with the cast error of its
+            // first element as a float.
+            std::vector<double> values(n);
+            buffer->copy_doubles(values.data());
+            py::cast<std::int32_t>(py::float_(values[0]));
+        }
+        // Out-of-range values take the sequence path, which refuses them
+        // with the binding layer's cast error, as for a list.
         out.resize(n);
         if (!buffer->copy_int32(out.data())) {
             out.clear();
