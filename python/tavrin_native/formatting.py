@@ -42,3 +42,11 @@ def utc_table(moment: _dt.datetime) -> str:
     """An aware datetime as "YYYY-MM-DD HH:MM:SS" UTC for tables (rounded to the second)."""
     moment = moment.astimezone(_dt.timezone.utc) + _dt.timedelta(microseconds=500000)
     return moment.strftime("%Y-%m-%d %H:%M:%S")
+
+
+def date_label(moment: _dt.datetime) -> str:
+    """A date as a person gave it: the day alone at midnight, else with the time."""
+    moment = moment.astimezone(_dt.timezone.utc)
+    if (moment.hour, moment.minute, moment.second, moment.microsecond) == (0, 0, 0, 0):
+        return f"{moment:%Y-%m-%d}"
+    return f"{moment:%Y-%m-%d %H:%M:%S} UTC"

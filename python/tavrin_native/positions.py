@@ -1,8 +1,7 @@
 """Apparent geocentric ecliptic positions of the Sun, Moon and planets.
 
 Maps a kernel's catalogue to the segment routes of the native planetary
-evaluator, converts UTC to TDB and TT with the package's leap-seconds kernel,
-and builds the rotation from the kernel frame (ICRF) to the true equator and
+evaluator, takes TDB and TT from the package's time layer, and builds the rotation from the kernel frame (ICRF) to the true equator and
 equinox of date from the IAU 2006 precession angles, the module's nutation
 and mean obliquity, and its matrix product."""
 
@@ -12,6 +11,7 @@ from typing import NamedTuple
 import _tavrin_native as native
 
 from .ephemeris import BODY_CODES, Ephemeris
+from .formatting import date_label
 from .nutation_tables import register_nutation_tables
 from .timescale import Instant, instant
 
@@ -136,8 +136,12 @@ class PlanetaryPositions:
         """Positions at a datetime (UTC when naive) or an `Instant`; the speed
         is the central difference of apparent longitudes one step either side."""
         when = moment if isinstance(moment, Instant) else instant(moment)
-        self.ephemeris.require(when.jd_tdb - rate_step_days, f"{when.utc:%Y-%m-%d}")
-        self.ephemeris.require(when.jd_tdb + rate_step_days, f"{when.utc:%Y-%m-%d}")
+        label = date_label(when.utc)
+        self.ephemeris.require(when.jd_tdb, label)
+        if not (self.ephemeris.covers(when.jd_tdb - rate_step_days)
+                and self.ephemeris.covers(when.jd_tdb + rate_step_days)):
+            raise ValueError(f"{label} is too close to the edge of the ephemeris for speeds "
+                             f"({self.ephemeris.coverage_text})")
         return self.at_tdb(when.jd_tdb, when.jd_tt, bodies, rate_step_days)
 
     def at_tdb(self, jd_tdb, jd_tt, bodies=BODIES, rate_step_days=1.0 / 24.0):

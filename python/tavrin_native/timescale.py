@@ -10,6 +10,7 @@ from typing import NamedTuple
 
 import _tavrin_native as native
 
+from .delta_t import delta_t_model
 from .leap_seconds import load_leap_seconds
 
 J2000 = 2451545.0
@@ -43,7 +44,6 @@ def parse_date(text: str | None) -> _dt.datetime:
 
 
 def _julian_day(moment: _dt.datetime) -> float:
-    moment = moment.astimezone(UTC)
     hours = moment.hour + (moment.minute + (moment.second + moment.microsecond / 1e6) / 60.0) / 60.0
     return native.julian_day(moment.year, moment.month, moment.day, hours)
 
@@ -56,7 +56,7 @@ def tt_from_tdb(jd_tdb: float) -> float:
     """TT Julian day of a TDB Julian day (inverts the TT-to-TDB conversion;
     the difference changes by far less than a day per day)."""
     jd_tt = jd_tdb
-    for _ in range(3):
+    for _ in range(2):
         jd_tt = jd_tdb - (tdb_from_tt(jd_tt) - jd_tt)
     return jd_tt
 
@@ -71,22 +71,65 @@ def _ensure_leap_seconds():
         _leap_seconds_loaded = True
 
 
+_UTC_START = _dt.datetime(1972, 1, 1, tzinfo=UTC)
+_J2000_MOMENT = _dt.datetime(2000, 1, 1, 12, tzinfo=UTC)
+
+
+def delta_t(jd_tt: float) -> float:
+    """ΔT = TT − UT1 in seconds at a TT Julian day."""
+    return delta_t_model()(jd_tt)
+
+
+def _moment_from_jd(jd: float) -> _dt.datetime:
+    return _J2000_MOMENT + _dt.timedelta(days=jd - J2000)
+
+
 def instant(moment: _dt.datetime) -> Instant:
-    """The instant of an aware datetime (a naive one is taken as UTC)."""
+    """The instant of an aware datetime (a naive one is taken as UTC). From
+    1972 on the time is UTC; before 1972 it is Universal Time (UT1)."""
     if moment.tzinfo is None:
         moment = moment.replace(tzinfo=UTC)
-    moment = moment.astimezone(UTC)
-    _ensure_leap_seconds()
-    jd_utc = _julian_day(moment)
-    jd_tdb = J2000 + native.jd_utc_to_et_seconds_past_j2000(jd_utc) / SECONDS_PER_DAY
-    jd_tt = tt_from_tdb(jd_tdb)
-    return Instant(moment, jd_tt, jd_tdb, jd_utc)
+    elif moment.tzinfo is not UTC:
+        moment = moment.astimezone(UTC)
+    model = delta_t_model()
+    jd = _julian_day(moment)
+    if moment >= _UTC_START:
+        _ensure_leap_seconds()
+        jd_tdb = J2000 + native.jd_utc_to_et_seconds_past_j2000(jd) / SECONDS_PER_DAY
+        # TDB − TT changes by under 1e-7 s per second: one correction is exact.
+        jd_tt = jd_tdb - (tdb_from_tt(jd_tdb) - jd_tdb)
+        return Instant(moment, jd_tt, jd_tdb, jd_tt - model(jd_tt) / SECONDS_PER_DAY)
+    # Universal Time: ΔT is a function of TT, which it defines; it changes by
+    # well under a millisecond a day, so one correction settles it.
+    jd_tt = jd + model(jd + model(jd) / SECONDS_PER_DAY) / SECONDS_PER_DAY
+    return Instant(moment, jd_tt, tdb_from_tt(jd_tt), jd)
 
 
 def instant_from_tt(jd_tt: float) -> Instant:
-    """The instant of a TT Julian day (as found by a search), with its UTC."""
-    guess = _dt.datetime(2000, 1, 1, 12, tzinfo=UTC) + _dt.timedelta(days=jd_tt - J2000 - 64.184 / SECONDS_PER_DAY)
+    """The instant of a TT Julian day (as found by a search), with its UTC
+    (Universal Time before 1972)."""
+    model = delta_t_model()
+    jd_ut1 = jd_tt - model(jd_tt) / SECONDS_PER_DAY
+    moment = _moment_from_jd(jd_ut1)
+    if moment < _UTC_START:
+        return Instant(moment, jd_tt, tdb_from_tt(jd_tt), jd_ut1)
+    # UTC differs from UT1 by under a second: correct the UTC guess by the
+    # TT error of its instant until it stays put (once, but at a leap second).
     for _ in range(3):
-        found = instant(guess)
-        guess = guess - _dt.timedelta(days=found.jd_tt - jd_tt)
-    return instant(guess)
+        found = instant(moment)
+        error = found.jd_tt - jd_tt
+        # A Julian day in one double resolves about 40 µs.
+        if abs(error) * SECONDS_PER_DAY < 5e-5:
+            break
+        moment = moment - _dt.timedelta(days=error)
+    return found._replace(jd_tt=jd_tt)
+
+
+def ut1_minus_utc(moment: _dt.datetime) -> float:
+    """UT1 − UTC in seconds at a UTC datetime from 1972 on: the whole leap
+    seconds of TT − UTC less ΔT, so that it keeps the precision of ΔT."""
+    found = instant(moment)
+    if found.utc < _UTC_START:
+        raise ValueError("UT1 - UTC is defined from 1972 on")
+    tt_minus_utc = (found.jd_tt - _julian_day(found.utc)) * SECONDS_PER_DAY
+    return round(tt_minus_utc - 32.184) + 32.184 - delta_t(found.jd_tt)

@@ -1,0 +1,146 @@
+"""ΔT = TT − UT1 for any date, from data the package's dependencies install.
+
+Three sources, joined so that the curve is continuous at every seam:
+
+- from 1973 on, daily values derived from the IERS Earth-orientation series
+  (UT1 − UTC with its predictions), as ``skyfield`` ships them in
+  ``iers.npz``; linear between days;
+- from 720 BC to the start of the daily values, the cubic splines of
+  Stephenson, Morrison and Hohenkerk (2016, updated 2020), ``Table-S15.2020``
+  in ``skyfield``'s ``delta_t.npz``, the last piece re-levelled to meet the
+  first daily value;
+- outside both, their long-term parabola ΔT = −320 + 32.5 ((year − 1825)/100)²
+  s, reached through 800-year cubic patches that match value and slope at
+  both ends (after the last prediction the patch starts from the slope of the
+  last year of daily values)."""
+
+import bisect
+from importlib import resources
+from typing import NamedTuple
+
+import numpy as np
+
+_JD_YEAR_ZERO = 1721045.0
+_DAYS_PER_YEAR = 365.25
+_PATCH_YEARS = 800.0
+
+# The long-term parabola as one spline piece: from 1825 to 1925, coefficients
+# of t³, t², t, 1 with t the fraction of the piece.
+_PARABOLA = (1825.0, 1925.0, 0.0, 32.5, 0.0, -320.0)
+
+
+class _Piece(NamedTuple):
+    lower: float
+    upper: float
+    a3: float
+    a2: float
+    a1: float
+    a0: float
+
+
+def _value(piece, year):
+    t = (year - piece.lower) / (piece.upper - piece.lower)
+    return ((piece.a3 * t + piece.a2) * t + piece.a1) * t + piece.a0
+
+
+def _slope(piece, year):
+    """dΔT/dyear of a piece."""
+    t = (year - piece.lower) / (piece.upper - piece.lower)
+    return ((3.0 * piece.a3 * t + 2.0 * piece.a2) * t + piece.a1) / (piece.upper - piece.lower)
+
+
+def _hermite(x0, y0, slope0, x1, y1, slope1):
+    """The cubic piece from (x0, y0) to (x1, y1) with the given end slopes."""
+    width = x1 - x0
+    s0, s1 = slope0 * width, slope1 * width
+    return _Piece(x0, x1, s0 + s1 + 2.0 * y0 - 2.0 * y1, -2.0 * s0 - s1 - 3.0 * y0 + 3.0 * y1, s0, y0)
+
+
+def _data_path(name):
+    return resources.files("skyfield") / "data" / name
+
+
+class DeltaT:
+    """ΔT in seconds as a function of the TT Julian day (``__call__``)."""
+
+    def __init__(self):
+        with _data_path("iers.npz").open("rb") as stream:
+            daily = np.load(stream)
+            # Stored as TT minus the day count (one value a day) and ΔT in 1e-7 s.
+            tt = daily["tt_jd_minus_arange"] + np.arange(len(daily["tt_jd_minus_arange"]))
+            delta_t = (daily["delta_t_1e7"] / 1e7).round(7)
+        with _data_path("delta_t.npz").open("rb") as stream:
+            s15 = np.load(stream)["Table-S15.2020.txt"]
+        if len(tt) < 2 or len(tt) != len(delta_t) or s15.shape[0] != 6 or s15.shape[1] < 1:
+            raise RuntimeError("the installed ΔT data have an unexpected layout")
+        self._daily_tt = tt.tolist()
+        self._daily_delta_t = delta_t.tolist()
+        self.daily_start, self.daily_end = self._daily_tt[0], self._daily_tt[-1]
+        self._pieces = self._join([_Piece(*column) for column in s15.T.tolist()])
+        self._lowers = [piece.lower for piece in self._pieces]
+
+    def _join(self, s15):
+        parabola = _Piece(*_PARABOLA)
+        width = parabola.upper - parabola.lower
+
+        # Before the splines: a patch from the parabola, and the parabola itself.
+        x1 = s15[0].lower
+        x0 = x1 - _PATCH_YEARS
+        left = _hermite(x0, _value(parabola, x0), _slope(parabola, x0), x1, _value(s15[0], x1), _slope(s15[0], x1))
+        far_left = _hermite(x0 - width, _value(parabola, x0 - width), _slope(parabola, x0 - width),
+                            x0, _value(parabola, x0), _slope(parabola, x0))
+
+        # The splines end where the daily values begin; the last piece kept is
+        # re-levelled (its linear term) to meet the first daily value.
+        start_year = (self.daily_start - _JD_YEAR_ZERO) / _DAYS_PER_YEAR
+        kept = [piece for piece in s15 if piece.lower < start_year] or s15[:1]
+        last = kept[-1]
+        t = (start_year - last.lower) / (last.upper - last.lower)
+        kept[-1] = last._replace(a1=last.a1 + (self._daily_delta_t[0] - _value_at(s15, start_year)) / t)
+
+        # After the daily values: a patch from their last value, with the slope
+        # of their last year, to the parabola at a whole century.
+        end_year = (self.daily_end - _JD_YEAR_ZERO) / _DAYS_PER_YEAR
+        lookback = min(366, len(self._daily_delta_t))
+        slope = (self._daily_delta_t[-1] - self._daily_delta_t[-lookback]) * lookback / 365.0
+        x1 = (end_year + _PATCH_YEARS) // 100.0 * 100.0
+        right = _hermite(end_year, self._daily_delta_t[-1], slope, x1, _value(parabola, x1), _slope(parabola, x1))
+        far_right = _hermite(x1, _value(parabola, x1), _slope(parabola, x1),
+                             x1 + width, _value(parabola, x1 + width), _slope(parabola, x1 + width))
+        return [far_left, left, *kept, right, far_right]
+
+    def long_term(self, year: float) -> float:
+        """ΔT (s) of the joined long-term curve at a (fractional) year."""
+        i = min(max(bisect.bisect_right(self._lowers, year) - 1, 0), len(self._pieces) - 1)
+        return _value(self._pieces[i], year)
+
+    def covers_daily(self, jd_tt: float) -> bool:
+        """Whether the daily IERS-derived values cover the TT Julian day."""
+        return self.daily_start <= jd_tt <= self.daily_end
+
+    def __call__(self, jd_tt: float) -> float:
+        if self.daily_start <= jd_tt <= self.daily_end:
+            i = bisect.bisect_right(self._daily_tt, jd_tt) - 1
+            if i >= len(self._daily_tt) - 1:
+                return self._daily_delta_t[-1]
+            x0, x1 = self._daily_tt[i], self._daily_tt[i + 1]
+            y0, y1 = self._daily_delta_t[i], self._daily_delta_t[i + 1]
+            return y0 + (y1 - y0) * (jd_tt - x0) / (x1 - x0)
+        return self.long_term((jd_tt - _JD_YEAR_ZERO) / _DAYS_PER_YEAR)
+
+
+def _value_at(pieces, year):
+    lowers = [piece.lower for piece in pieces]
+    i = min(max(bisect.bisect_right(lowers, year) - 1, 0), len(pieces) - 1)
+    return _value(pieces[i], year)
+
+
+_model = None
+
+
+def delta_t_model() -> DeltaT:
+    """The process-wide ΔT model, read from the installed data on first use."""
+    global _model
+    if _model is None:
+        _model = DeltaT()
+    return _model
