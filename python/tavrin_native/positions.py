@@ -35,6 +35,11 @@ _BODY_CODES = {name: codes for name, codes in BODY_CODES.items() if name in BODI
 
 _ARCSEC = math.pi / (180.0 * 3600.0)
 
+# Bound once: the frames below are built three times for every request.
+_cos, _sin, _radians = math.cos, math.sin, math.radians
+_nutation, _mean_obliquity = native.nutation_2000a, native.mean_obliquity_p03
+_new_record = tuple.__new__
+
 Spec = tuple[int, int, int]  # (start_i, end_i, data_type) of one segment
 Routes = list[Spec]
 BodySpecs = dict[str, list[Spec]]
@@ -131,26 +136,23 @@ def true_of_date_frame(jd_tt: float) -> tuple[Matrix, float]:
     takes ICRF vectors to the true equator and equinox of date (frame bias,
     precession and nutation together)."""
     gamma, phi, psi = precession_angles(jd_tt)
-    dpsi, deps = native.nutation_2000a(jd_tt)
-    obliquity = native.mean_obliquity_p03(jd_tt) + deps
-    # R1(-obliquity) R3(-(psi + dpsi)) R1(phi) R3(gamma), built from the right
-    # by turning rows: R3(a) mixes rows 0 and 1, R1(a) rows 1 and 2.
-    c, s = math.cos(gamma), math.sin(gamma)
-    r0: Row = (c, s, 0.0)
-    r1: Row = (-s, c, 0.0)
-    r2: Row = (0.0, 0.0, 1.0)
-    r1, r2 = _turn(r1, r2, phi)
-    r0, r1 = _turn(r0, r1, -(psi + math.radians(dpsi)))
-    r1, r2 = _turn(r1, r2, -math.radians(obliquity))
-    return (r0, r1, r2), obliquity
-
-
-def _turn(a: Row, b: Row, angle: float) -> tuple[Row, Row]:
-    """Rows a, b of a matrix after a frame rotation by `angle` about the
-    third axis of the pair: (c a + s b, c b - s a)."""
-    c, s = math.cos(angle), math.sin(angle)
-    return ((c * a[0] + s * b[0], c * a[1] + s * b[1], c * a[2] + s * b[2]),
-            (c * b[0] - s * a[0], c * b[1] - s * a[1], c * b[2] - s * a[2]))
+    dpsi, deps = _nutation(jd_tt)
+    obliquity = _mean_obliquity(jd_tt) + deps
+    # R1(-obliquity) R3(-(psi + dpsi)) R1(phi) R3(gamma), written out row by
+    # row (a, b, c) from the right: this path runs three times per request.
+    cg, sg = _cos(gamma), _sin(gamma)
+    cp, sp = _cos(phi), _sin(phi)
+    a0, a1, a2 = cg, sg, 0.0
+    b0, b1, b2 = -cp * sg, cp * cg, sp
+    c0, c1, c2 = sp * sg, -sp * cg, cp
+    angle = -(psi + _radians(dpsi))
+    ca, sa = _cos(angle), _sin(angle)
+    a0, a1, a2, b0, b1, b2 = (ca * a0 + sa * b0, ca * a1 + sa * b1, ca * a2 + sa * b2,
+                              ca * b0 - sa * a0, ca * b1 - sa * a1, ca * b2 - sa * a2)
+    angle = -_radians(obliquity)
+    ce, se = _cos(angle), _sin(angle)
+    return ((a0, a1, a2), (ce * b0 + se * c0, ce * b1 + se * c1, ce * b2 + se * c2),
+            (ce * c0 - se * b0, ce * c1 - se * b1, ce * c2 - se * b2)), obliquity
 
 
 class PlanetaryPositions:
@@ -195,4 +197,4 @@ class PlanetaryPositions:
             self._all_bodies if bodies is BODIES else list(bodies), routes, body_specs, jd_tdb, obliquity, rotation,
             rate_step_days, jd_tdb - rate_step_days, minus_obliquity, minus_rotation, jd_tdb + rate_step_days,
             plus_obliquity, plus_rotation)
-        return [Position._make(row) for row in rows]
+        return [_new_record(Position, row) for row in rows]
