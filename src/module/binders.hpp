@@ -28,5 +28,10 @@ void bind_planetary_evaluator(py::module_& m);
 void bind_coordinate_conversions(py::module_& m);
 void bind_calendar_time_scales(py::module_& m);
 void bind_earth_orientation(py::module_& m);
+void bind_eclipses(py::module_& m);
+void bind_penumbral_clearance(py::module_& m);
+void bind_penumbral_envelope(py::module_& m);
+void bind_heliacal_visibility(py::module_& m);
+void bind_visibility_extinction(py::module_& m);
 
 }  // namespace tavrin::native::module

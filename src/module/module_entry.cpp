@@ -37,4 +37,9 @@ PYBIND11_MODULE(_tavrin_native, m, py::multiple_interpreters::not_supported()) {
     tn::bind_planetary_evaluator(m);
     tn::bind_calendar_time_scales(m);
     tn::bind_earth_orientation(m);
+    tn::bind_eclipses(m);
+    tn::bind_penumbral_clearance(m);
+    tn::bind_penumbral_envelope(m);
+    tn::bind_heliacal_visibility(m);
+    tn::bind_visibility_extinction(m);
 }
