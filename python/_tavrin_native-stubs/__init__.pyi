@@ -4,7 +4,7 @@ Tavrin Native Backend Forge
 from __future__ import annotations
 import collections.abc
 import typing
-__all__: list[str] = ['ChebyshevEvaluator', 'CubicSmoothingSpline', 'FixedStarEvaluator', 'IEvaluator', 'LagrangeEvaluator', 'Mat3', 'NativePckKernelHandle', 'NativePlanetaryEvaluator', 'NativeSpkKernelHandle', 'NegateEvaluator', 'NutationEpochCache', 'RelativeEvaluator', 'SpkSegmentEvaluator', 'SumEvaluator', 'TopocentricEvaluator', 'TtToTdbEvaluator', 'Type13Evaluator', 'Vec3', 'angular_separation', 'apparent_sidereal_time', 'apply_aberration_velocity', 'apply_frame_bias', 'brent_minimize', 'brent_root', 'calendar_from_jd', 'cartesian_to_spherical_bulk', 'cross_product_bulk', 'dot_product_bulk', 'earth_rotation_angle', 'ecliptic_to_equatorial', 'equatorial_to_ecliptic', 'find_extrema', 'find_roots', 'geodetic_to_cartesian_wgs84', 'greenwich_mean_sidereal_time', 'horner', 'jd_utc_to_et_seconds_past_j2000', 'julian_day', 'lagrange_interpolate', 'load_naif_lsk', 'load_spk_segment_evaluator', 'lonlat_to_vec3', 'mean_obliquity_p03', 'newton_safe', 'normalize_longitude_bulk', 'normalize_vectors_bulk', 'nutation_2000a', 'nutation_2000r06_series_ready', 'open_pck_kernel', 'open_spk_kernel', 'project_onto_plane_bulk', 'radec_to_vec3', 'read_daf_catalog', 'read_spk_chebyshev_segment_payload', 'read_spk_type13_segment_payload', 'rotation_matrix_apply', 'rotation_matrix_multiply', 'set_nutation_2000a_tables', 'solve_light_time', 'spherical_to_cartesian_bulk', 'spk_chebyshev_record', 'spk_chebyshev_record_with_derivative', 'spk_chebyshev_series_bulk_evaluate', 'spk_chebyshev_series_record', 'spk_chebyshev_series_record_with_derivative', 'spk_type13_record', 'vec3_to_lonlat', 'vec3_to_lonlat_signed', 'vec3_to_radec']
+__all__: list[str] = ['ChebyshevEvaluator', 'CubicSmoothingSpline', 'Event', 'FixedStarEvaluator', 'HeliacalEvent', 'IEvaluator', 'LagrangeEvaluator', 'Mat3', 'NativePckKernelHandle', 'NativePlanetaryEvaluator', 'NativeSpkKernelHandle', 'NegateEvaluator', 'NutationEpochCache', 'PenumbralClearanceScan', 'PenumbralClearanceScanner', 'PenumbralEnvelopeCandidate', 'RelativeEvaluator', 'SpkSegmentEvaluator', 'SumEvaluator', 'TopocentricEvaluator', 'TtToTdbEvaluator', 'Type13Evaluator', 'Vec3', 'angular_separation', 'apparent_sidereal_time', 'apply_aberration_velocity', 'apply_frame_bias', 'arcus_visionis', 'brent_minimize', 'brent_root', 'calendar_from_jd', 'cartesian_to_spherical_bulk', 'cross_product_bulk', 'dot_product_bulk', 'earth_rotation_angle', 'ecliptic_to_equatorial', 'equatorial_to_ecliptic', 'find_extrema', 'find_lunar_eclipses', 'find_lunar_syzygy_candidates', 'find_roots', 'find_solar_eclipses', 'find_solar_syzygy_candidates', 'find_sun_at_alt', 'geodetic_to_cartesian_wgs84', 'greenwich_mean_sidereal_time', 'heliacal_signed_elongation', 'horner', 'jd_utc_to_et_seconds_past_j2000', 'julian_day', 'lagrange_interpolate', 'load_naif_lsk', 'load_spk_segment_evaluator', 'lonlat_to_vec3', 'mean_obliquity_p03', 'newton_safe', 'normalize_longitude_bulk', 'normalize_vectors_bulk', 'nutation_2000a', 'nutation_2000r06_series_ready', 'open_pck_kernel', 'open_spk_kernel', 'penumbral_envelope_candidates', 'penumbral_lawful_azimuth_interval', 'project_onto_plane_bulk', 'radec_to_vec3', 'read_daf_catalog', 'read_spk_chebyshev_segment_payload', 'read_spk_type13_segment_payload', 'rotation_matrix_apply', 'rotation_matrix_multiply', 'search_heliacal_rising', 'search_heliacal_setting', 'set_nutation_2000a_tables', 'solve_light_time', 'spherical_to_cartesian_bulk', 'spk_chebyshev_record', 'spk_chebyshev_record_with_derivative', 'spk_chebyshev_series_bulk_evaluate', 'spk_chebyshev_series_record', 'spk_chebyshev_series_record_with_derivative', 'spk_type13_record', 'target_topocentric_altitude', 'vec3_to_lonlat', 'vec3_to_lonlat_signed', 'vec3_to_radec']
 class Vec3:
     def __init__(self, arg0: typing.SupportsFloat | typing.SupportsIndex, arg1: typing.SupportsFloat | typing.SupportsIndex, arg2: typing.SupportsFloat | typing.SupportsIndex) -> None:
         ...
@@ -170,9 +170,97 @@ class NutationEpochCache:
         ...
     def size(self) -> int:
         ...
+class Event:
+    description: str
+    type: str
+    @property
+    def t_end(self) -> float:
+        ...
+    @t_end.setter
+    def t_end(self, arg0: typing.SupportsFloat | typing.SupportsIndex) -> None:
+        ...
+    @property
+    def t_mid(self) -> float:
+        ...
+    @t_mid.setter
+    def t_mid(self, arg0: typing.SupportsFloat | typing.SupportsIndex) -> None:
+        ...
+    @property
+    def t_start(self) -> float:
+        ...
+    @t_start.setter
+    def t_start(self, arg0: typing.SupportsFloat | typing.SupportsIndex) -> None:
+        ...
+    @property
+    def value(self) -> float:
+        ...
+    @value.setter
+    def value(self, arg0: typing.SupportsFloat | typing.SupportsIndex) -> None:
+        ...
+class PenumbralClearanceScan:
+    @property
+    def local_maximum_brackets(self) -> list[typing.Annotated[list[float], "FixedSize(3)"]]:
+        ...
+    @property
+    def sampled_maximum(self) -> float:
+        ...
+class PenumbralClearanceScanner:
+    def __init__(self, epochs: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], shadow_rows: collections.abc.Sequence[typing.Annotated[collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], "FixedSize(8)"]]) -> None:
+        ...
+    def scan(self, site_xyz_itrf_km: typing.Annotated[collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], "FixedSize(3)"], witness_epoch: typing.SupportsFloat | typing.SupportsIndex, witness_shadow_row: typing.Annotated[collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], "FixedSize(8)"]) -> PenumbralClearanceScan:
+        ...
+    def size(self) -> int:
+        ...
+class PenumbralEnvelopeCandidate:
+    @property
+    def azimuth_rad(self) -> float:
+        ...
+    @property
+    def latitude_deg(self) -> float:
+        ...
+    @property
+    def longitude_deg(self) -> float:
+        ...
+    @property
+    def signed_half_chord_sq_km2(self) -> float:
+        ...
+    @property
+    def xyz_itrf_km(self) -> typing.Annotated[list[float], "FixedSize(3)"]:
+        ...
+class HeliacalEvent:
+    @property
+    def arcus_visionis(self) -> float:
+        ...
+    @property
+    def day_offset(self) -> int:
+        ...
+    @property
+    def elongation(self) -> float:
+        ...
+    @property
+    def event_kind(self) -> str:
+        ...
+    @property
+    def is_found(self) -> bool:
+        ...
+    @property
+    def jd_ut(self) -> float:
+        ...
+    @property
+    def star_altitude(self) -> float:
+        ...
+class _PhysicalVisibilityDirectExtinctionKernel:
+    def __init__(self, extinction_magnitude: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], spectral_bin_count: typing.SupportsInt | typing.SupportsIndex) -> None:
+        ...
+    def interpolate(self, low: typing.SupportsInt | typing.SupportsIndex, high: typing.SupportsInt | typing.SupportsIndex, fraction: typing.SupportsFloat | typing.SupportsIndex) -> tuple[tuple, tuple]:
+        ...
 def _marriage_chebyshev_enclosure(coefficients: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], argument: typing.Annotated[collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], "FixedSize(7)"], centered: bool) -> tuple[tuple, tuple]:
     """
     Private exact-schedule interval Chebyshev value/derivative recurrence.
+    """
+def _physical_visibility_resolve_response_weights(band_wavelength_nm: typing.Any, band_differential_magnitude: typing.Any, spectral_bin_start_nm: typing.Any, base_scotopic_to_photopic_ratio: typing.SupportsFloat | typing.SupportsIndex, base_photopic: typing.Any, base_scotopic: typing.Any) -> tuple[float, tuple, tuple]:
+    """
+    Resolve one doctrine-free physical-visibility response-weight kernel.
     """
 def _runtime_avx2_available() -> bool:
     ...
@@ -184,6 +272,10 @@ def apply_aberration_velocity(xyz: typing.Any, velocity: typing.Any) -> tuple:
     ...
 def apply_frame_bias(xyz: typing.Any) -> tuple:
     ...
+def arcus_visionis(mag: typing.SupportsFloat | typing.SupportsIndex, limiting_mag: typing.SupportsFloat | typing.SupportsIndex, extinction_k: typing.SupportsFloat | typing.SupportsIndex) -> float:
+    """
+    Compute required Arcus Visionis for visibility via Schoch/Ptolemy logic.
+    """
 def brent_minimize(f: collections.abc.Callable, a: typing.SupportsFloat | typing.SupportsIndex, b: typing.SupportsFloat | typing.SupportsIndex, tol: typing.SupportsFloat | typing.SupportsIndex = 1e-12, max_iter: typing.SupportsInt | typing.SupportsIndex = 100) -> float:
     ...
 def brent_root(f: collections.abc.Callable, a: typing.SupportsFloat | typing.SupportsIndex, b: typing.SupportsFloat | typing.SupportsIndex, tol: typing.SupportsFloat | typing.SupportsIndex = 1e-12, max_iter: typing.SupportsInt | typing.SupportsIndex = 100) -> float:
@@ -204,12 +296,28 @@ def equatorial_to_ecliptic(ra_deg: typing.SupportsFloat | typing.SupportsIndex, 
     ...
 def find_extrema(f: collections.abc.Callable, a: typing.SupportsFloat | typing.SupportsIndex, b: typing.SupportsFloat | typing.SupportsIndex, dt: typing.SupportsFloat | typing.SupportsIndex, tol: typing.SupportsFloat | typing.SupportsIndex = 1e-12) -> list:
     ...
+def find_lunar_eclipses(sun: IEvaluator, moon: IEvaluator, jd_start: typing.SupportsFloat | typing.SupportsIndex, jd_end: typing.SupportsFloat | typing.SupportsIndex, r_sun_km: typing.SupportsFloat | typing.SupportsIndex, r_moon_km: typing.SupportsFloat | typing.SupportsIndex, r_earth_km: typing.SupportsFloat | typing.SupportsIndex, dt_days: typing.SupportsFloat | typing.SupportsIndex) -> list[Event]:
+    ...
+def find_lunar_syzygy_candidates(sun: IEvaluator, moon: IEvaluator, jd_start_tt: typing.SupportsFloat | typing.SupportsIndex, jd_end_tt: typing.SupportsFloat | typing.SupportsIndex, max_separation_deg: typing.SupportsFloat | typing.SupportsIndex = 3.0, step_days: typing.SupportsFloat | typing.SupportsIndex = 2.0) -> list:
+    ...
 def find_roots(f: collections.abc.Callable, a: typing.SupportsFloat | typing.SupportsIndex, b: typing.SupportsFloat | typing.SupportsIndex, dt: typing.SupportsFloat | typing.SupportsIndex, tol: typing.SupportsFloat | typing.SupportsIndex = 1e-12) -> list:
     ...
+def find_solar_eclipses(sun: IEvaluator, moon: IEvaluator, jd_start: typing.SupportsFloat | typing.SupportsIndex, jd_end: typing.SupportsFloat | typing.SupportsIndex, r_sun_km: typing.SupportsFloat | typing.SupportsIndex, r_moon_km: typing.SupportsFloat | typing.SupportsIndex, dt_days: typing.SupportsFloat | typing.SupportsIndex) -> list[Event]:
+    ...
+def find_solar_syzygy_candidates(sun: IEvaluator, moon: IEvaluator, jd_start_tt: typing.SupportsFloat | typing.SupportsIndex, jd_end_tt: typing.SupportsFloat | typing.SupportsIndex, max_separation_deg: typing.SupportsFloat | typing.SupportsIndex = 3.0, step_days: typing.SupportsFloat | typing.SupportsIndex = 2.0) -> list:
+    ...
+def find_sun_at_alt(sun_eval: IEvaluator, jd_midnight: typing.SupportsFloat | typing.SupportsIndex, lat_deg: typing.SupportsFloat | typing.SupportsIndex, lon_deg: typing.SupportsFloat | typing.SupportsIndex, target_alt: typing.SupportsFloat | typing.SupportsIndex, morning: bool, delta_t: typing.SupportsFloat | typing.SupportsIndex = 64.184, earth_eval: IEvaluator = None) -> typing.Any:
+    """
+    Solve for JD within a half-day window where the Sun reaches a target altitude.
+    """
 def geodetic_to_cartesian_wgs84(lon_deg: typing.SupportsFloat | typing.SupportsIndex, lat_deg: typing.SupportsFloat | typing.SupportsIndex, elevation_m: typing.SupportsFloat | typing.SupportsIndex = 0.0) -> Vec3:
     ...
 def greenwich_mean_sidereal_time(jd_ut: typing.SupportsFloat | typing.SupportsIndex) -> float:
     ...
+def heliacal_signed_elongation(star_eval: IEvaluator, sun_eval: IEvaluator, jd_ut: typing.SupportsFloat | typing.SupportsIndex, delta_t: typing.SupportsFloat | typing.SupportsIndex = 64.184, earth_eval: IEvaluator = None, nutation_cache: NutationEpochCache = None) -> float:
+    """
+    Compute signed ecliptic elongation between star and Sun.
+    """
 def horner(coeffs: typing.Any, x: typing.SupportsFloat | typing.SupportsIndex) -> float:
     ...
 def jd_utc_to_et_seconds_past_j2000(jd_utc: typing.SupportsFloat | typing.SupportsIndex) -> float:
@@ -242,6 +350,10 @@ def open_pck_kernel(path: str) -> NativePckKernelHandle:
     ...
 def open_spk_kernel(path: str) -> NativeSpkKernelHandle:
     ...
+def penumbral_envelope_candidates(shadow_row: typing.Annotated[collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], "FixedSize(15)"], before_shadow_row: typing.Annotated[collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], "FixedSize(8)"], after_shadow_row: typing.Annotated[collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], "FixedSize(8)"]) -> list[PenumbralEnvelopeCandidate]:
+    ...
+def penumbral_lawful_azimuth_interval(shadow_row: typing.Annotated[collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], "FixedSize(15)"]) -> list:
+    ...
 def project_onto_plane_bulk(x_in: collections.abc.Sequence[float] | collections.abc.Buffer, y_in: collections.abc.Sequence[float] | collections.abc.Buffer, z_in: collections.abc.Sequence[float] | collections.abc.Buffer, plane_normal: Vec3) -> tuple:
     ...
 def radec_to_vec3(ra_deg: typing.SupportsFloat | typing.SupportsIndex, dec_deg: typing.SupportsFloat | typing.SupportsIndex, dist: typing.SupportsFloat | typing.SupportsIndex = 1.0) -> Vec3:
@@ -256,6 +368,14 @@ def rotation_matrix_apply(matrix: typing.Any, vector: typing.Any) -> tuple:
     ...
 def rotation_matrix_multiply(a: typing.Any, b: typing.Any) -> tuple[tuple, tuple, tuple]:
     ...
+def search_heliacal_rising(star_eval: IEvaluator, sun_eval: IEvaluator, jd_start: typing.SupportsFloat | typing.SupportsIndex, lat: typing.SupportsFloat | typing.SupportsIndex, lon: typing.SupportsFloat | typing.SupportsIndex, arcus_visionis_val: typing.SupportsFloat | typing.SupportsIndex, search_days: typing.SupportsInt | typing.SupportsIndex, delta_t: typing.SupportsFloat | typing.SupportsIndex = 64.184, earth_eval: IEvaluator = None, delta_t_rate_seconds_per_day: typing.SupportsFloat | typing.SupportsIndex = 0.0, nutation_cache: NutationEpochCache = None) -> HeliacalEvent:
+    """
+    Native fast-path search for star heliacal rising (morning appearance).
+    """
+def search_heliacal_setting(star_eval: IEvaluator, sun_eval: IEvaluator, jd_start: typing.SupportsFloat | typing.SupportsIndex, lat: typing.SupportsFloat | typing.SupportsIndex, lon: typing.SupportsFloat | typing.SupportsIndex, arcus_visionis_val: typing.SupportsFloat | typing.SupportsIndex, search_days: typing.SupportsInt | typing.SupportsIndex, delta_t: typing.SupportsFloat | typing.SupportsIndex = 64.184, earth_eval: IEvaluator = None, setting_elongation_threshold: typing.SupportsFloat | typing.SupportsIndex = 12.0, setting_visibility_factor: typing.SupportsFloat | typing.SupportsIndex = 0.5, delta_t_rate_seconds_per_day: typing.SupportsFloat | typing.SupportsIndex = 0.0, nutation_cache: NutationEpochCache = None) -> HeliacalEvent:
+    """
+    Native fast-path search for star heliacal setting (morning disappearance).
+    """
 def set_nutation_2000a_tables(ls_terms: typing.Any, pl_terms: typing.Any, ls_j0_count: typing.SupportsInt | typing.SupportsIndex, pl_j0_count: typing.SupportsInt | typing.SupportsIndex) -> None:
     ...
 def solve_light_time(target_ephemeris: collections.abc.Callable, observer_pos: Vec3, t_obs: typing.SupportsFloat | typing.SupportsIndex, initial_tau: typing.SupportsFloat | typing.SupportsIndex = 0.0, tol: typing.SupportsFloat | typing.SupportsIndex = 1e-12, max_iter: typing.SupportsInt | typing.SupportsIndex = 10) -> float:
@@ -274,6 +394,10 @@ def spk_chebyshev_series_record_with_derivative(coefficients: typing.Any, record
     ...
 def spk_type13_record(epochs: typing.Any, states: typing.Any, window_size: typing.SupportsInt | typing.SupportsIndex, jd: typing.SupportsFloat | typing.SupportsIndex) -> list:
     ...
+def target_topocentric_altitude(target_eval: IEvaluator, jd_ut: typing.SupportsFloat | typing.SupportsIndex, lat_deg: typing.SupportsFloat | typing.SupportsIndex, lon_deg: typing.SupportsFloat | typing.SupportsIndex, pressure_mbar: typing.SupportsFloat | typing.SupportsIndex = 1013.25, temperature_c: typing.SupportsFloat | typing.SupportsIndex = 10.0, use_refraction: bool = True, delta_t: typing.SupportsFloat | typing.SupportsIndex = 64.184, earth_eval: IEvaluator = None) -> float:
+    """
+    Compute topocentric altitude with optional annual aberration via Earth evaluator.
+    """
 def vec3_to_lonlat(v: Vec3) -> tuple:
     ...
 def vec3_to_lonlat_signed(v: Vec3) -> tuple:
