@@ -2,6 +2,7 @@
 evaluation of kernels it wrote, window placement, special cases and the
 validation order of spk_type13_record."""
 
+import gc
 import math
 from fractions import Fraction
 
@@ -260,5 +261,12 @@ def test_native_interpolation_refusals(testing, epochs, window, jd):
 def test_holds_the_lock(native):
     epochs, states = _orbit(40, 4)
     epochs_jd, rows = (epochs / DAY + J2000).tolist(), states.T.tolist()
-    assert not other_thread_runs_during(
-        lambda: [native.spk_type13_record(epochs_jd, rows, 8, epochs_jd[20] + 0.1) for _ in range(300)])
+    # A collection during the calls could run finalizers of objects left by
+    # earlier tests (closing files releases the lock); none runs here.
+    gc.collect()
+    gc.disable()
+    try:
+        assert not other_thread_runs_during(
+            lambda: [native.spk_type13_record(epochs_jd, rows, 8, epochs_jd[20] + 0.1) for _ in range(300)])
+    finally:
+        gc.enable()
