@@ -32,11 +32,12 @@ def type13_kernel(path, count, window):
 def test_type13_window_beyond_the_bound_is_refused(native, tmp_path, read):
     # Each evaluation costs O(W^2): a damaged window slot as large as the
     # state count made a 1 MB file take seconds per evaluation, a 16 MB one
-    # minutes. A window of 1000 states is still read and evaluated.
-    path, start_i, end_i = type13_kernel(tmp_path / "wide.bsp", 1001, 1001)
+    # minutes. The slot holds the node count minus one: a window of 1000
+    # nodes is still read and evaluated.
+    path, start_i, end_i = type13_kernel(tmp_path / "wide.bsp", 1001, 1000)
     with pytest.raises(RuntimeError, match=f"^{SIZING}$"):
         read(native, path, start_i, end_i)
-    path, start_i, end_i = type13_kernel(tmp_path / "widest.bsp", 1001, 1000)
+    path, start_i, end_i = type13_kernel(tmp_path / "widest.bsp", 1001, 999)
     assert native.read_spk_type13_segment_payload(path, start_i, end_i, True)["window_size"] == 1000
     assert len(native.open_spk_kernel(path).segment_position(start_i, end_i, 13, 2451545.0)) == 3
 

@@ -82,7 +82,7 @@ def _orbit_states(epochs_seconds):
     return np.array([spk_writers.kepler_state(t) for t in epochs_seconds])
 
 
-@pytest.mark.parametrize("n, degree", [(101, 7), (250, 3), (40, 15), (2, 3)])
+@pytest.mark.parametrize("n, degree", [(101, 7), (250, 3), (40, 15), (2, 3), (5, 1)])
 def test_toolkit_type13_kernels_read_back_exactly(native, tmp_path, n, degree):
     # Unequal steps from J2000 on, so the first epoch is exactly 0 seconds.
     rng = np.random.default_rng(n)
@@ -100,17 +100,8 @@ def test_toolkit_type13_kernels_read_back_exactly(native, tmp_path, n, degree):
     assert all(type(row) is tuple for row in payload["states"])
     assert np.array_equal(np.array(payload["states"]), states.T)
     # The toolkit stores the number of nodes minus one, (degree - 1) / 2, in
-    # the window slot; the reader reports the slot as it stands.
-    assert payload["window_size"] == (degree - 1) // 2
-
-
-def test_toolkit_type13_degree_one_kernel_is_refused(native, tmp_path):
-    # Degree 1 leaves 0 in the window slot, which the reader does not accept.
-    epochs = np.arange(5) * 86400.0
-    path = spk_writers.write_type13(tmp_path / "t13.bsp", epochs, _orbit_states(epochs), 1)
-    descriptor = _only_segment(native, path)
-    with pytest.raises(RuntimeError, match="^invalid SPK type 13 payload sizing$"):
-        native.read_spk_type13_segment_payload(str(path), descriptor[6], descriptor[7], True)
+    # the window slot (0 for degree 1); the reader reports the node count.
+    assert payload["window_size"] == (degree + 1) // 2
 
 
 def test_crafted_type13_reads_in_both_byte_orders(native, tmp_path):
@@ -120,7 +111,7 @@ def test_crafted_type13_reads_in_both_byte_orders(native, tmp_path):
     end = daf_files.ARRAY_START + len(doubles) - 1
     expected = {"epochs_jd": (J2000 - 1.0, J2000, J2000 + 0.5),
                 "states": [tuple(states[j][k] for j in range(3)) for k in range(6)],
-                "window_size": 2}
+                "window_size": 3}
     for little in (True, False):
         path = daf_files.write_segment(tmp_path / f"t13_{little}.bsp", doubles, 13, little_endian=little)
         assert native.read_spk_type13_segment_payload(str(path), daf_files.ARRAY_START, end, little) == expected
@@ -219,8 +210,7 @@ TYPE13_REFUSALS = [
     # (case, window, n, start_i, end_i, message)
     ("trailer before the file", 2, None, START, 1, "failed to seek SPK type 13 trailer"),
     ("trailer past the end", 2, None, START, 100000, "failed to read SPK type 13 trailer"),
-    ("window 0", 0, None, START, T13_END, "invalid SPK type 13 payload sizing"),
-    ("window -1", -1, None, START, T13_END, "invalid SPK type 13 payload sizing"),
+    ("window slot -1", -1, None, START, T13_END, "invalid SPK type 13 payload sizing"),
     ("window beyond int32", 1e10, None, START, T13_END, "invalid SPK type 13 payload sizing"),
     ("N = 0", 2, 0, START, T13_END, "invalid SPK type 13 payload sizing"),
     ("N = NaN", 2, math.nan, START, T13_END, "invalid SPK type 13 payload sizing"),

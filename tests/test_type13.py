@@ -2,6 +2,7 @@
 evaluation of kernels it wrote, window placement, special cases and the
 validation order of spk_type13_record."""
 
+import gc
 import math
 from fractions import Fraction
 
@@ -48,9 +49,9 @@ def test_matches_toolkit_state_on_the_toolkit_nodes(native, tmp_path, degree, km
     payload = native.read_spk_type13_segment_payload(str(path), start_i, end_i, True)
     epochs_jd, rows = list(payload["epochs_jd"]), payload["states"]
     # The toolkit interpolates over (degree + 1) / 2 nodes; its window slot
-    # holds one less.
+    # holds one less, and the payload reports the node count.
     count = (degree + 1) // 2
-    assert payload["window_size"] == count - 1
+    assert payload["window_size"] == count
 
     rng = np.random.default_rng(degree)
     spiceypy.furnsh(str(path))
@@ -69,6 +70,55 @@ def test_matches_toolkit_state_on_the_toolkit_nodes(native, tmp_path, degree, km
                 assert native.spk_type13_record(epochs_jd, rows, count, jd) == got
     finally:
         spiceypy.unload(str(path))
+
+
+GM_EARTH = 398600.4418  # km^3/s^2
+
+
+def _low_orbit(seed):
+    """States of a low Earth orbit (a = 7000 km, period about 97 minutes)
+    about every ten minutes at uneven spacing, from a 2026 epoch on."""
+    rng = np.random.default_rng(seed)
+    steps = rng.uniform(480.0, 720.0, size=59)
+    epochs = 8.3e8 + np.concatenate([[0.0], np.cumsum(steps)])
+    states = np.array([spk_writers.kepler_state(t - epochs[0], a=7000.0, e=0.001, gm=GM_EARTH) for t in epochs])
+    return epochs, states
+
+
+def _two_part(et):
+    """A two-part TDB Julian date (whole days since J2000, remainder) that
+    holds `et` seconds to well under a nanosecond."""
+    days = math.floor(et / DAY)
+    return J2000 + days, (et - days * DAY) / DAY
+
+
+@pytest.mark.parametrize("degree", range(1, 16, 2))
+def test_kernel_segments_match_the_toolkit(native, tmp_path, degree):
+    """Segment evaluators made from a kernel interpolate as the toolkit does:
+    same node count, same nodes for odd and even counts, node epochs kept in
+    the file's seconds. Requests: random epochs, every node, every midpoint
+    (ties for odd node counts) and both segment ends."""
+    epochs, states = _low_orbit(degree)
+    path = str(spk_writers.write_type13(tmp_path / "leo.bsp", epochs, states, degree, body=-1000, center=399))
+    (summary,) = native.read_daf_catalog(path)["summaries"]
+    start_i, end_i = summary["descriptor"][6:8]
+    segment = native.load_spk_segment_evaluator(path, start_i, end_i, True, 13)
+    handle = native.open_spk_kernel(path)
+    rng = np.random.default_rng(100 + degree)
+    requests = np.concatenate([epochs, (epochs[1:] + epochs[:-1]) / 2, rng.uniform(epochs[0], epochs[-1], 150)])
+    spiceypy.furnsh(path)
+    try:
+        for et in requests:
+            expected, _ = spiceypy.spkgeo(-1000, float(et), "J2000", 399)
+            speed = np.linalg.norm(expected[3:])
+            jd, jd2 = _two_part(et)
+            for position, velocity in (segment.position_and_velocity(jd, jd2),
+                                       handle.segment_position_and_velocity(start_i, end_i, 13, jd, jd2)):
+                assert np.linalg.norm(np.array(position) - expected[:3]) <= 1e-6, et
+                assert np.linalg.norm(np.array(velocity) / DAY - expected[3:]) <= 1e-9 * speed, et
+    finally:
+        spiceypy.unload(path)
+        handle.close()
 
 
 def _exact_hermite(z, f, df, tau):
@@ -211,5 +261,12 @@ def test_native_interpolation_refusals(testing, epochs, window, jd):
 def test_holds_the_lock(native):
     epochs, states = _orbit(40, 4)
     epochs_jd, rows = (epochs / DAY + J2000).tolist(), states.T.tolist()
-    assert not other_thread_runs_during(
-        lambda: [native.spk_type13_record(epochs_jd, rows, 8, epochs_jd[20] + 0.1) for _ in range(300)])
+    # A collection during the calls could run finalizers of objects left by
+    # earlier tests (closing files releases the lock); none runs here.
+    gc.collect()
+    gc.disable()
+    try:
+        assert not other_thread_runs_during(
+            lambda: [native.spk_type13_record(epochs_jd, rows, 8, epochs_jd[20] + 0.1) for _ in range(300)])
+    finally:
+        gc.enable()

@@ -1,12 +1,17 @@
 """Apparent geocentric ecliptic positions of the Sun, Moon and planets.
 
 Maps a kernel's catalogue to the segment routes of the native planetary
-evaluator, takes TDB and TT from the package's time layer, and builds the rotation from the kernel frame (ICRF) to the true equator and
-equinox of date from the IAU 2006 precession angles, the module's nutation
-and mean obliquity, and its matrix product."""
+evaluator, takes TDB and TT from the package's time layer, and builds the
+rotation from the kernel frame (ICRF) to the true equator and equinox of date
+from the IAU 2006 precession angles and the module's nutation and mean
+obliquity."""
 
+import bisect
+import datetime as _dt
 import math
-from typing import NamedTuple
+from collections.abc import Sequence
+from pathlib import Path
+from typing import Any, NamedTuple
 
 import _tavrin_native as native
 
@@ -30,6 +35,17 @@ _BODY_CODES = {name: codes for name, codes in BODY_CODES.items() if name in BODI
 
 _ARCSEC = math.pi / (180.0 * 3600.0)
 
+# Bound once: the frames below are built three times for every request.
+_cos, _sin, _radians = math.cos, math.sin, math.radians
+_nutation, _mean_obliquity = native.nutation_2000a, native.mean_obliquity_p03
+_new_record = tuple.__new__
+
+Spec = tuple[int, int, int]  # (start_i, end_i, data_type) of one segment
+Routes = list[Spec]
+BodySpecs = dict[str, list[Spec]]
+Row = tuple[float, float, float]
+Matrix = tuple[Row, Row, Row]
+
 
 class Position(NamedTuple):
     body: str
@@ -40,7 +56,7 @@ class Position(NamedTuple):
     retrograde: bool
 
 
-def _segments_by_pair(catalog, jd_tdb):
+def _segments_by_pair(catalog: dict[str, Any], jd_tdb: float) -> dict[tuple[int, int], Spec]:
     """(target, center) -> (start_i, end_i, data_type) of the segment that
     covers the epoch; a later segment takes precedence over an earlier one."""
     segments = {}
@@ -51,7 +67,7 @@ def _segments_by_pair(catalog, jd_tdb):
     return segments
 
 
-def _segment(segments, pair):
+def _segment(segments: dict[tuple[int, int], Spec], pair: tuple[int, int]) -> Spec:
     try:
         return segments[pair]
     except KeyError:
@@ -59,7 +75,7 @@ def _segment(segments, pair):
                          "covering the epoch") from None
 
 
-def _chain_to_barycentre(segments, code):
+def _chain_to_barycentre(segments: dict[tuple[int, int], Spec], code: int) -> list[Spec]:
     """Segments from a body to the solar-system barycentre (code 0)."""
     chain = []
     while code != 0:
@@ -71,7 +87,7 @@ def _chain_to_barycentre(segments, code):
     return chain
 
 
-def route_specs(catalog, jd_tdb):
+def route_specs(catalog: dict[str, Any], jd_tdb: float) -> tuple[Routes, BodySpecs]:
     """The 14 route specs and the body specs of the planetary evaluator for
     a kernel's catalogue at an epoch (TDB Julian day)."""
     segments = _segments_by_pair(catalog, jd_tdb)
@@ -83,7 +99,29 @@ def route_specs(catalog, jd_tdb):
     return routes, bodies
 
 
-def precession_angles(jd_tt):
+class _RouteCache:
+    """Route specs by coverage interval. The segments covering an epoch stay
+    the same between two consecutive segment ends (starts or ends of any
+    segment), so the specs are worked out once per such open interval; an
+    epoch exactly on a segment end is worked out afresh."""
+
+    def __init__(self, catalog: dict[str, Any]) -> None:
+        self._catalog = catalog
+        ends = {t for summary in catalog["summaries"] for t in summary["descriptor"][:2]}
+        self._ends = sorted(J2000 + t / SECONDS_PER_DAY for t in ends)
+        self._specs: dict[int, tuple[Routes, BodySpecs]] = {}
+
+    def at(self, jd_tdb: float) -> tuple[Routes, BodySpecs]:
+        interval = bisect.bisect_left(self._ends, jd_tdb)
+        if interval < len(self._ends) and self._ends[interval] == jd_tdb:
+            return route_specs(self._catalog, jd_tdb)
+        specs = self._specs.get(interval)
+        if specs is None:
+            specs = self._specs[interval] = route_specs(self._catalog, jd_tdb)
+        return specs
+
+
+def precession_angles(jd_tt: float) -> tuple[float, float, float]:
     """IAU 2006 Fukushima-Williams angles (gamma-bar, phi-bar, psi-bar) in
     radians at a TT Julian day."""
     t = (jd_tt - J2000) / 36525.0
@@ -93,62 +131,70 @@ def precession_angles(jd_tt):
     return gamma * _ARCSEC, phi * _ARCSEC, psi * _ARCSEC
 
 
-def _rot_x(angle):
-    c, s = math.cos(angle), math.sin(angle)
-    return ((1.0, 0.0, 0.0), (0.0, c, s), (0.0, -s, c))
-
-
-def _rot_z(angle):
-    c, s = math.cos(angle), math.sin(angle)
-    return ((c, s, 0.0), (-s, c, 0.0), (0.0, 0.0, 1.0))
-
-
-def true_of_date_frame(jd_tt):
+def true_of_date_frame(jd_tt: float) -> tuple[Matrix, float]:
     """(rotation, true obliquity in degrees) at a TT Julian day: the matrix
     takes ICRF vectors to the true equator and equinox of date (frame bias,
     precession and nutation together)."""
     gamma, phi, psi = precession_angles(jd_tt)
-    dpsi, deps = native.nutation_2000a(jd_tt)
-    obliquity = native.mean_obliquity_p03(jd_tt) + deps
-    product = native.rotation_matrix_multiply
-    rotation = product(product(product(_rot_x(-math.radians(obliquity)), _rot_z(-(psi + math.radians(dpsi)))),
-                               _rot_x(phi)), _rot_z(gamma))
-    return rotation, obliquity
+    dpsi, deps = _nutation(jd_tt)
+    obliquity = _mean_obliquity(jd_tt) + deps
+    # R1(-obliquity) R3(-(psi + dpsi)) R1(phi) R3(gamma), written out row by
+    # row (a, b, c) from the right: this path runs three times per request.
+    cg, sg = _cos(gamma), _sin(gamma)
+    cp, sp = _cos(phi), _sin(phi)
+    a0, a1, a2 = cg, sg, 0.0
+    b0, b1, b2 = -cp * sg, cp * cg, sp
+    c0, c1, c2 = sp * sg, -sp * cg, cp
+    angle = -(psi + _radians(dpsi))
+    ca, sa = _cos(angle), _sin(angle)
+    a0, a1, a2, b0, b1, b2 = (ca * a0 + sa * b0, ca * a1 + sa * b1, ca * a2 + sa * b2,
+                              ca * b0 - sa * a0, ca * b1 - sa * a1, ca * b2 - sa * a2)
+    angle = -_radians(obliquity)
+    ce, se = _cos(angle), _sin(angle)
+    return ((a0, a1, a2), (ce * b0 + se * c0, ce * b1 + se * c1, ce * b2 + se * c2),
+            (ce * c0 - se * b0, ce * c1 - se * b1, ce * c2 - se * b2)), obliquity
 
 
 class PlanetaryPositions:
     """Apparent positions from one SPK kernel (default: JPL DE421), or from an
     already open `Ephemeris`."""
 
-    def __init__(self, kernel=None):
+    def __init__(self, kernel: "str | Path | Ephemeris | None" = None) -> None:
         if not native.nutation_2000r06_series_ready():
             register_nutation_tables()
         self.ephemeris = kernel if isinstance(kernel, Ephemeris) else Ephemeris(kernel)
-        self.path = self.ephemeris.path
-        self.kernel = self.ephemeris.handle
-        self.catalog = self.ephemeris.catalog
+        self.path: str = self.ephemeris.path
+        self.kernel: native.NativeSpkKernelHandle = self.ephemeris.handle
+        self.catalog: dict[str, Any] = self.ephemeris.catalog
         self.evaluator = native.NativePlanetaryEvaluator(self.kernel)
+        self._routes = _RouteCache(self.catalog)
+        self._all_bodies = list(BODIES)
 
-    def close(self):
+    def close(self) -> None:
         self.ephemeris.close()
 
-    def at(self, moment, bodies=BODIES, rate_step_days=1.0 / 24.0):
+    def at(self, moment: "_dt.datetime | Instant", bodies: Sequence[str] = BODIES,
+           rate_step_days: float = 1.0 / 24.0) -> list[Position]:
         """Positions at a datetime (UTC when naive) or an `Instant`; the speed
         is the central difference of apparent longitudes one step either side."""
         when = moment if isinstance(moment, Instant) else instant(moment)
-        label = date_label(when.utc)
-        self.ephemeris.require(when.jd_tdb, label)
-        if not (self.ephemeris.covers(when.jd_tdb - rate_step_days)
-                and self.ephemeris.covers(when.jd_tdb + rate_step_days)):
+        jd_tdb = when.jd_tdb
+        covers = self.ephemeris.covers
+        if not (covers(jd_tdb) and covers(jd_tdb - rate_step_days) and covers(jd_tdb + rate_step_days)):
+            label = date_label(when.utc)
+            self.ephemeris.require(jd_tdb, label)
             raise ValueError(f"{label} is too close to the edge of the ephemeris for speeds "
                              f"({self.ephemeris.coverage_text})")
-        return self.at_tdb(when.jd_tdb, when.jd_tt, bodies, rate_step_days)
+        return self.at_tdb(jd_tdb, when.jd_tt, bodies, rate_step_days)
 
-    def at_tdb(self, jd_tdb, jd_tt, bodies=BODIES, rate_step_days=1.0 / 24.0):
-        routes, body_specs = route_specs(self.catalog, jd_tdb)
-        frames = [true_of_date_frame(jd_tt + k * rate_step_days) for k in (0, -1, 1)]
+    def at_tdb(self, jd_tdb: float, jd_tt: float, bodies: Sequence[str] = BODIES,
+               rate_step_days: float = 1.0 / 24.0) -> list[Position]:
+        routes, body_specs = self._routes.at(jd_tdb)
+        rotation, obliquity = true_of_date_frame(jd_tt)
+        minus_rotation, minus_obliquity = true_of_date_frame(jd_tt - rate_step_days)
+        plus_rotation, plus_obliquity = true_of_date_frame(jd_tt + rate_step_days)
         rows = self.evaluator.evaluate_all_planets_apparent_with_speed(
-            list(bodies), routes, body_specs, jd_tdb, frames[0][1], frames[0][0], rate_step_days,
-            jd_tdb - rate_step_days, frames[1][1], frames[1][0], jd_tdb + rate_step_days, frames[2][1],
-            frames[2][0])
-        return [Position(*row) for row in rows]
+            self._all_bodies if bodies is BODIES else list(bodies), routes, body_specs, jd_tdb, obliquity, rotation,
+            rate_step_days, jd_tdb - rate_step_days, minus_obliquity, minus_rotation, jd_tdb + rate_step_days,
+            plus_obliquity, plus_rotation)
+        return [_new_record(Position, row) for row in rows]

@@ -22,8 +22,8 @@ void require_same_size(std::size_t a, std::size_t b, std::size_t c) {
     }
 }
 
-Columns normalize_vectors_bulk(const std::vector<double>& x, const std::vector<double>& y,
-                               const std::vector<double>& z) {
+Columns normalize_vectors_bulk(std::span<const double> x, std::span<const double> y,
+                               std::span<const double> z) {
     require_same_size(x.size(), y.size(), z.size());
     Columns out = sized_columns(x.size());
     for (std::size_t i = 0; i < x.size(); ++i) {
@@ -39,8 +39,8 @@ Columns normalize_vectors_bulk(const std::vector<double>& x, const std::vector<d
     return out;
 }
 
-std::vector<double> dot_product_bulk(const std::vector<double>& x, const std::vector<double>& y,
-                                     const std::vector<double>& z, const Vec3& reference) {
+std::vector<double> dot_product_bulk(std::span<const double> x, std::span<const double> y,
+                                     std::span<const double> z, const Vec3& reference) {
     require_same_size(x.size(), y.size(), z.size());
     std::vector<double> out(x.size());
     for (std::size_t i = 0; i < x.size(); ++i) {
@@ -49,7 +49,7 @@ std::vector<double> dot_product_bulk(const std::vector<double>& x, const std::ve
     return out;
 }
 
-Columns cross_product_bulk(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& z,
+Columns cross_product_bulk(std::span<const double> x, std::span<const double> y, std::span<const double> z,
                            const Vec3& reference) {
     require_same_size(x.size(), y.size(), z.size());
     Columns out = sized_columns(x.size());
@@ -61,8 +61,8 @@ Columns cross_product_bulk(const std::vector<double>& x, const std::vector<doubl
     return out;
 }
 
-Columns project_onto_plane_bulk(const std::vector<double>& x, const std::vector<double>& y,
-                                const std::vector<double>& z, const Vec3& plane_normal) {
+Columns project_onto_plane_bulk(std::span<const double> x, std::span<const double> y,
+                                std::span<const double> z, const Vec3& plane_normal) {
     require_same_size(x.size(), y.size(), z.size());
     const Vec3& n = plane_normal;
     Columns out = sized_columns(x.size());
@@ -75,8 +75,8 @@ Columns project_onto_plane_bulk(const std::vector<double>& x, const std::vector<
     return out;
 }
 
-Columns cartesian_to_spherical_bulk(const std::vector<double>& x, const std::vector<double>& y,
-                                    const std::vector<double>& z) {
+Columns cartesian_to_spherical_bulk(std::span<const double> x, std::span<const double> y,
+                                    std::span<const double> z) {
     require_same_size(x.size(), y.size(), z.size());
     Columns out = sized_columns(x.size());
     for (std::size_t i = 0; i < x.size(); ++i) {
@@ -92,8 +92,8 @@ Columns cartesian_to_spherical_bulk(const std::vector<double>& x, const std::vec
     return out;
 }
 
-Columns spherical_to_cartesian_bulk(const std::vector<double>& lon_deg, const std::vector<double>& lat_deg,
-                                    const std::vector<double>& radius_km) {
+Columns spherical_to_cartesian_bulk(std::span<const double> lon_deg, std::span<const double> lat_deg,
+                                    std::span<const double> radius_km) {
     require_same_size(lon_deg.size(), lat_deg.size(), radius_km.size());
     Columns out = sized_columns(lon_deg.size());
     for (std::size_t i = 0; i < lon_deg.size(); ++i) {
@@ -107,7 +107,7 @@ Columns spherical_to_cartesian_bulk(const std::vector<double>& lon_deg, const st
     return out;
 }
 
-std::vector<double> normalize_longitude_bulk(const std::vector<double>& lon_deg) {
+std::vector<double> normalize_longitude_bulk(std::span<const double> lon_deg) {
     std::vector<double> out(lon_deg.size());
     for (std::size_t i = 0; i < lon_deg.size(); ++i) {
         double m = std::fmod(lon_deg[i] + 180.0, 360.0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "core/vec3.hpp"
@@ -22,30 +23,30 @@ struct Columns {
 void require_same_size(std::size_t a, std::size_t b, std::size_t c);
 
 // Unit vectors; a vector shorter than 1e-15 becomes (0, 0, 0).
-Columns normalize_vectors_bulk(const std::vector<double>& x, const std::vector<double>& y,
-                               const std::vector<double>& z);
+Columns normalize_vectors_bulk(std::span<const double> x, std::span<const double> y,
+                               std::span<const double> z);
 
-std::vector<double> dot_product_bulk(const std::vector<double>& x, const std::vector<double>& y,
-                                     const std::vector<double>& z, const Vec3& reference);
+std::vector<double> dot_product_bulk(std::span<const double> x, std::span<const double> y,
+                                     std::span<const double> z, const Vec3& reference);
 
 // v x reference for every vector v.
-Columns cross_product_bulk(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& z,
+Columns cross_product_bulk(std::span<const double> x, std::span<const double> y, std::span<const double> z,
                            const Vec3& reference);
 
 // v - (v . n) n with the normal used as given (not normalised).
-Columns project_onto_plane_bulk(const std::vector<double>& x, const std::vector<double>& y,
-                                const std::vector<double>& z, const Vec3& plane_normal);
+Columns project_onto_plane_bulk(std::span<const double> x, std::span<const double> y,
+                                std::span<const double> z, const Vec3& plane_normal);
 
 // Columns (lon_deg in (-180, 180], lat_deg, radius); a vector shorter than
 // 1e-15 has longitude and latitude 0.
-Columns cartesian_to_spherical_bulk(const std::vector<double>& x, const std::vector<double>& y,
-                                    const std::vector<double>& z);
+Columns cartesian_to_spherical_bulk(std::span<const double> x, std::span<const double> y,
+                                    std::span<const double> z);
 
 // Columns (x, y, z) from longitude, latitude (degrees) and radius.
-Columns spherical_to_cartesian_bulk(const std::vector<double>& lon_deg, const std::vector<double>& lat_deg,
-                                    const std::vector<double>& radius_km);
+Columns spherical_to_cartesian_bulk(std::span<const double> lon_deg, std::span<const double> lat_deg,
+                                    std::span<const double> radius_km);
 
 // Longitudes reduced into [-180, 180).
-std::vector<double> normalize_longitude_bulk(const std::vector<double>& lon_deg);
+std::vector<double> normalize_longitude_bulk(std::span<const double> lon_deg);
 
 }  // namespace tavrin::native

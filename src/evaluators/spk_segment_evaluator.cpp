@@ -13,6 +13,8 @@ namespace tavrin::native {
 namespace {
 
 constexpr const char* kOwner = "SpkSegmentEvaluator";
+constexpr double kSecondsPerDay = 86400.0;
+constexpr double kJ2000 = 2451545.0;
 
 bool valid_coverage(double start, double end) {
     return std::isfinite(start) && std::isfinite(end) && start <= end;
@@ -47,17 +49,19 @@ std::shared_ptr<SpkSegmentEvaluator> SpkSegmentEvaluator::from_chebyshev(std::in
     return evaluator;
 }
 
-std::shared_ptr<SpkSegmentEvaluator> SpkSegmentEvaluator::from_type13(double coverage_start, double coverage_end,
+std::shared_ptr<SpkSegmentEvaluator> SpkSegmentEvaluator::from_type13(double start_et, double end_et,
                                                                       SpkType13Payload payload) {
-    if (!valid_coverage(coverage_start, coverage_end)) {
+    if (!valid_coverage(start_et, end_et)) {
         throw std::invalid_argument("SpkSegmentEvaluator: invalid type-13 descriptor coverage");
     }
-    check_type13_states(kOwner, payload.epochs_jd, payload.states, payload.window);
+    check_type13_states(kOwner, payload.epochs_seconds, payload.states, payload.window);
     std::shared_ptr<SpkSegmentEvaluator> evaluator(new SpkSegmentEvaluator());
     evaluator->data_type_ = 13;
-    evaluator->coverage_start_ = coverage_start;
-    evaluator->coverage_end_ = coverage_end;
-    evaluator->epochs_ = std::move(payload.epochs_jd);
+    evaluator->coverage_start_ = start_et / kSecondsPerDay + kJ2000;
+    evaluator->coverage_end_ = end_et / kSecondsPerDay + kJ2000;
+    evaluator->coverage_start_et_ = start_et;
+    evaluator->coverage_end_et_ = end_et;
+    evaluator->epochs_ = std::move(payload.epochs_seconds);
     evaluator->states_ = std::move(payload.states);
     evaluator->window_ = static_cast<std::size_t>(payload.window);
     return evaluator;
@@ -68,6 +72,21 @@ void SpkSegmentEvaluator::check_coverage(double jd, double jd2) const {
     if (!std::isfinite(epoch) || epoch < coverage_start_ || epoch > coverage_end_) {
         throw std::invalid_argument("SPK evaluator epoch is outside descriptor coverage");
     }
+}
+
+// The two parts become seconds separately, so a small jd2 keeps its precision
+// next to a large jd. Coverage holds in the descriptor's own seconds or, as
+// for the other types, in Julian dates: a coverage end handed out as a Julian
+// date stays usable although it converts back to seconds with rounding.
+void SpkSegmentEvaluator::type13_state(double jd, double jd2, double out[6]) const {
+    const double seconds = (jd - kJ2000) * kSecondsPerDay + jd2 * kSecondsPerDay;
+    const double epoch = jd + jd2;
+    const bool in_seconds = seconds >= coverage_start_et_ && seconds <= coverage_end_et_;
+    const bool in_days = epoch >= coverage_start_ && epoch <= coverage_end_;
+    if (!std::isfinite(seconds) || !(in_seconds || in_days)) {
+        throw std::invalid_argument("SPK evaluator epoch is outside descriptor coverage");
+    }
+    hermite_type13_seconds(epochs_.data(), states_.data(), epochs_.size(), window_, seconds, out);
 }
 
 // The record index is assembled from the two epoch parts separately so that a
@@ -97,12 +116,12 @@ const double* SpkSegmentEvaluator::record_coefficients(std::size_t record) const
 }
 
 Vec3 SpkSegmentEvaluator::position(double jd, double jd2) const {
-    check_coverage(jd, jd2);
     if (data_type_ == 13) {
         double state[6];
-        hermite_type13(epochs_.data(), states_.data(), epochs_.size(), window_, jd + jd2, state);
+        type13_state(jd, jd2, state);
         return {state[0], state[1], state[2]};
     }
+    check_coverage(jd, jd2);
     const RecordTime at = select_record(jd, jd2);
     const std::size_t components = data_type_ == 3 ? 6 : 3;
     double values[6];
@@ -112,14 +131,14 @@ Vec3 SpkSegmentEvaluator::position(double jd, double jd2) const {
 }
 
 void SpkSegmentEvaluator::position_and_velocity(double jd, double jd2, Vec3& position, Vec3& velocity) const {
-    check_coverage(jd, jd2);
     if (data_type_ == 13) {
         double state[6];
-        hermite_type13(epochs_.data(), states_.data(), epochs_.size(), window_, jd + jd2, state);
+        type13_state(jd, jd2, state);
         position = {state[0], state[1], state[2]};
         velocity = {state[3], state[4], state[5]};
         return;
     }
+    check_coverage(jd, jd2);
     const RecordTime at = select_record(jd, jd2);
     const double* record = record_coefficients(at.record);
     if (data_type_ == 3) {

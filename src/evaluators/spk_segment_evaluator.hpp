@@ -23,8 +23,11 @@ public:
     static std::shared_ptr<SpkSegmentEvaluator> from_chebyshev(std::int32_t data_type, double coverage_start,
                                                                double coverage_end, SpkChebyshevPayload payload,
                                                                CoefficientOrder order);
-    // A type-13 segment over [coverage_start, coverage_end].
-    static std::shared_ptr<SpkSegmentEvaluator> from_type13(double coverage_start, double coverage_end,
+    // A type-13 segment over [start_et, end_et] (TDB seconds past J2000, as
+    // the descriptor stores them). Its epochs and coverage stay in those
+    // seconds, which a Julian date cannot hold to better than tens of
+    // microseconds, and it picks its nodes as the NAIF toolkit does.
+    static std::shared_ptr<SpkSegmentEvaluator> from_type13(double start_et, double end_et,
                                                             SpkType13Payload payload);
 
     std::int32_t data_type() const { return data_type_; }
@@ -64,6 +67,8 @@ private:
 
     SpkSegmentEvaluator() = default;
     void check_coverage(double jd, double jd2) const;
+    // The type-13 state at the two-part Julian date jd + jd2.
+    void type13_state(double jd, double jd2, double out[6]) const;
     RecordTime select_record(double jd, double jd2) const;
     const double* record_coefficients(std::size_t record) const;
 
@@ -78,7 +83,9 @@ private:
     std::size_t component_count_ = 0;
     std::size_t coefficient_count_ = 0;
     std::vector<double> coefficients_;
-    // Type 13.
+    // Type 13: coverage and epochs in TDB seconds past J2000.
+    double coverage_start_et_ = 0.0;
+    double coverage_end_et_ = 0.0;
     std::vector<double> epochs_;
     std::vector<double> states_;
     std::size_t window_ = 0;

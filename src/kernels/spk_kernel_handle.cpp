@@ -33,7 +33,7 @@ std::shared_ptr<SpkSegmentEvaluator> NativeSpkKernelHandle::build_evaluator(cons
     const SegmentCoverage coverage = find_segment_coverage(catalog_, key);
     if (key.data_type == 13) {
         return SpkSegmentEvaluator::from_type13(
-            coverage.start, coverage.end,
+            coverage.start_et, coverage.end_et,
             read_spk_type13_payload_file(path_, key.start_i, key.end_i, catalog_.little_endian));
     }
     // A failed earlier read may have left the stream's error flags set.

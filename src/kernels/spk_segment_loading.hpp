@@ -10,10 +10,13 @@
 
 namespace tavrin::native {
 
-// Coverage of a segment as TDB Julian dates.
+// Coverage of a segment as TDB Julian dates, and as the descriptor stores
+// it, in TDB seconds past J2000.
 struct SegmentCoverage {
     double start = 0.0;
     double end = 0.0;
+    double start_et = 0.0;
+    double end_et = 0.0;
 };
 
 // The coverage of the first summary whose SPK descriptor has the key's

@@ -13,10 +13,11 @@ namespace {
 constexpr double kSecondsPerDay = 86400.0;
 constexpr double kJ2000 = 2451545.0;
 
-// Every evaluation of a type-13 segment costs O(W^2) in the window W. Type-13
-// writers produce windows of at most 14 states (degree 27), and the bound
-// keeps one evaluation within milliseconds: a damaged window slot as large as
-// the state count of a big file would make each evaluation run for minutes.
+// Every evaluation of a type-13 segment costs O(W^2) in the node count W.
+// Type-13 writers produce windows of at most 14 nodes (degree 27), and the
+// bound keeps one evaluation within milliseconds: a damaged window slot as
+// large as the state count of a big file would make each evaluation run for
+// minutes.
 constexpr std::int32_t kMaxWindow = 1000;
 
 }  // namespace
@@ -27,13 +28,15 @@ SpkType13Payload read_spk_type13_payload(std::istream& in, std::int64_t start_i,
     if (!size) {
         throw std::runtime_error("failed to seek SPK type 13 trailer");
     }
-    // The window value and N are the last two doubles of the array.
+    // The window slot and N are the last two doubles of the array. The slot
+    // holds the node count minus one (a degree-d segment interpolates over
+    // (d + 1) / 2 nodes and stores (d - 1) / 2).
     const std::int64_t trailer_address = end_i < 2 ? 0 : end_i - 1;
     const auto trailer = read_daf_words(in, *size, trailer_address, 2, "failed to seek SPK type 13 trailer",
                                         "failed to read SPK type 13 trailer");
-    const auto window = truncate_to_int32(load_f64(trailer.data(), little_endian));
+    const auto slot = truncate_to_int32(load_f64(trailer.data(), little_endian));
     const auto n = truncate_to_int32(load_f64(trailer.data() + 8, little_endian));
-    if (!window || !n || *window <= 0 || *n <= 0) {
+    if (!slot || !n || *slot < 0 || *n <= 0) {
         throw std::runtime_error("invalid SPK type 13 payload sizing");
     }
 
@@ -44,7 +47,8 @@ SpkType13Payload read_spk_type13_payload(std::istream& in, std::int64_t start_i,
     if (start_i != end_i - span) {
         throw std::runtime_error("SPK type 13 payload length does not match descriptor bounds");
     }
-    if (*window > kMaxWindow) {
+    // Counted in nodes: slot + 1 > kMaxWindow.
+    if (*slot >= kMaxWindow) {
         throw std::runtime_error("invalid SPK type 13 payload sizing");
     }
     const auto block = read_daf_words(in, *size, start_i, static_cast<std::uint64_t>(7 * count),
@@ -52,15 +56,17 @@ SpkType13Payload read_spk_type13_payload(std::istream& in, std::int64_t start_i,
 
     SpkType13Payload p;
     p.count = *n;
-    p.window = *window;
+    p.window = *slot + 1;
     const std::size_t states = static_cast<std::size_t>(count);
     p.states.resize(6 * states);
+    p.epochs_seconds.resize(states);
     p.epochs_jd.resize(states);
     for (std::size_t j = 0; j < states; ++j) {
         for (std::size_t k = 0; k < 6; ++k) {
             p.states[k * states + j] = load_f64(block.data() + 8 * (6 * j + k), little_endian);
         }
         const double seconds = load_f64(block.data() + 8 * (6 * states + j), little_endian);
+        p.epochs_seconds[j] = seconds;
         p.epochs_jd[j] = seconds / kSecondsPerDay + kJ2000;
     }
     return p;

@@ -86,8 +86,8 @@ void bind_chebyshev_records(py::module_& m) {
            bool need_rates) {
             const Cube series = sequence_to_cube(coeff_series, "Bulk evaluator coefficients");
             const std::vector<std::int32_t> indices = sequence_to_ints(record_indices, "Bulk evaluator record indices");
-            const std::vector<double> s = sequence_to_doubles(s_values, "Bulk evaluator s values");
-            const std::vector<double> scales = sequence_to_doubles(derivative_scales, "Bulk evaluator derivative scales");
+            const DoubleRun s = sequence_to_double_run(s_values, "Bulk evaluator s values");
+            const DoubleRun scales = sequence_to_double_run(derivative_scales, "Bulk evaluator derivative scales");
             const std::size_t requests = indices.size();
             if (s.size() != requests || scales.size() != requests) {
                 throw std::runtime_error("Bulk evaluator workload arrays must have matching length");

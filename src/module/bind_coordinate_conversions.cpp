@@ -1,4 +1,3 @@
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -9,80 +8,7 @@
 #include "core/coordinate_conversions.hpp"
 #include "module/binders.hpp"
 #include "module/result_builders.hpp"
-
-namespace tavrin::native::module {
-
-// A column argument of the bulk operations: a sequence of floats read into a
-// native vector. Any sequence except str and bytes is accepted and every
-// element must convert to float, as for pybind11's own sequence caster, which
-// does the work except in two fast cases with identical results: a list or
-// tuple of plain floats, and a one-dimensional contiguous buffer of doubles
-// (a numpy float64 array, array('d')).
-struct Column {
-    std::vector<double> values;
-};
-
-}  // namespace tavrin::native::module
-
-namespace pybind11::detail {
-
-template <>
-struct type_caster<tavrin::native::module::Column> {
-    PYBIND11_TYPE_CASTER(tavrin::native::module::Column, const_name("Sequence[float]"));
-
-    bool load(handle src, bool convert) {
-        if (load_float_list(src) || load_double_buffer(src)) {
-            return true;
-        }
-        list_caster<std::vector<double>, double> generic;
-        if (!generic.load(src, convert)) {
-            return false;
-        }
-        value.values = std::move(static_cast<std::vector<double>&>(generic));
-        return true;
-    }
-
-private:
-    // No Python code runs while the items are read, so the list cannot change.
-    bool load_float_list(handle src) {
-        if (!PyList_CheckExact(src.ptr()) && !PyTuple_CheckExact(src.ptr())) {
-            return false;
-        }
-        const Py_ssize_t n = PySequence_Fast_GET_SIZE(src.ptr());
-        PyObject** items = PySequence_Fast_ITEMS(src.ptr());
-        std::vector<double> values(static_cast<std::size_t>(n));
-        for (Py_ssize_t i = 0; i < n; ++i) {
-            if (!PyFloat_CheckExact(items[i])) {
-                return false;
-            }
-            values[static_cast<std::size_t>(i)] = PyFloat_AS_DOUBLE(items[i]);
-        }
-        value.values = std::move(values);
-        return true;
-    }
-
-    bool load_double_buffer(handle src) {
-        if (!PyObject_CheckBuffer(src.ptr()) || PyBytes_Check(src.ptr())) {
-            return false;
-        }
-        Py_buffer view;
-        if (PyObject_GetBuffer(src.ptr(), &view, PyBUF_FORMAT | PyBUF_C_CONTIGUOUS) != 0) {
-            PyErr_Clear();
-            return false;
-        }
-        const bool doubles = view.ndim == 1 && view.itemsize == sizeof(double) && view.format != nullptr &&
-                             (std::string_view(view.format) == "d" || std::string_view(view.format) == "<d" ||
-                              std::string_view(view.format) == "@d" || std::string_view(view.format) == "=d");
-        if (doubles) {
-            const auto* data = static_cast<const double*>(view.buf);
-            value.values.assign(data, data + view.shape[0]);
-        }
-        PyBuffer_Release(&view);
-        return doubles;
-    }
-};
-
-}  // namespace pybind11::detail
+#include "module/sequence_conversion.hpp"
 
 namespace tavrin::native::module {
 
@@ -116,10 +42,10 @@ py::tuple pair_to_tuple(const AnglePair& p) { return py::make_tuple(p.lon_deg, p
 // Runs a bulk operation over three columns: the lengths are checked with the
 // interpreter lock held, the loop runs without it.
 template <typename Operation>
-auto run_released(const Column& x, const Column& y, const Column& z, Operation operation) {
+auto run_released(const FloatSequence& x, const FloatSequence& y, const FloatSequence& z, Operation operation) {
     require_same_size(x.values.size(), y.values.size(), z.values.size());
     py::gil_scoped_release release;
-    return operation(x.values, y.values, z.values);
+    return operation(x.values.span(), y.values.span(), z.values.span());
 }
 
 }  // namespace
@@ -161,13 +87,13 @@ void bind_coordinate_conversions(py::module_& m) {
 
     m.def(
         "normalize_vectors_bulk",
-        [](const Column& x, const Column& y, const Column& z) {
+        [](const FloatSequence& x, const FloatSequence& y, const FloatSequence& z) {
             return columns_to_tuple(run_released(x, y, z, normalize_vectors_bulk));
         },
         py::arg("x"), py::arg("y"), py::arg("z"));
     m.def(
         "dot_product_bulk",
-        [](const Column& x, const Column& y, const Column& z, const Vec3& reference) {
+        [](const FloatSequence& x, const FloatSequence& y, const FloatSequence& z, const Vec3& reference) {
             return column_to_list(run_released(x, y, z, [&](const auto& a, const auto& b, const auto& c) {
                 return dot_product_bulk(a, b, c, reference);
             }));
@@ -175,7 +101,7 @@ void bind_coordinate_conversions(py::module_& m) {
         py::arg("x"), py::arg("y"), py::arg("z"), py::arg("reference"));
     m.def(
         "cross_product_bulk",
-        [](const Column& x, const Column& y, const Column& z, const Vec3& reference) {
+        [](const FloatSequence& x, const FloatSequence& y, const FloatSequence& z, const Vec3& reference) {
             return columns_to_tuple(run_released(x, y, z, [&](const auto& a, const auto& b, const auto& c) {
                 return cross_product_bulk(a, b, c, reference);
             }));
@@ -183,7 +109,7 @@ void bind_coordinate_conversions(py::module_& m) {
         py::arg("x"), py::arg("y"), py::arg("z"), py::arg("reference"));
     m.def(
         "project_onto_plane_bulk",
-        [](const Column& x, const Column& y, const Column& z, const Vec3& plane_normal) {
+        [](const FloatSequence& x, const FloatSequence& y, const FloatSequence& z, const Vec3& plane_normal) {
             return columns_to_tuple(run_released(x, y, z, [&](const auto& a, const auto& b, const auto& c) {
                 return project_onto_plane_bulk(a, b, c, plane_normal);
             }));
@@ -191,23 +117,23 @@ void bind_coordinate_conversions(py::module_& m) {
         py::arg("x_in"), py::arg("y_in"), py::arg("z_in"), py::arg("plane_normal"));
     m.def(
         "cartesian_to_spherical_bulk",
-        [](const Column& x, const Column& y, const Column& z) {
+        [](const FloatSequence& x, const FloatSequence& y, const FloatSequence& z) {
             return columns_to_tuple(run_released(x, y, z, cartesian_to_spherical_bulk));
         },
         py::arg("x"), py::arg("y"), py::arg("z"));
     m.def(
         "spherical_to_cartesian_bulk",
-        [](const Column& lon_deg, const Column& lat_deg, const Column& radius_km) {
+        [](const FloatSequence& lon_deg, const FloatSequence& lat_deg, const FloatSequence& radius_km) {
             return columns_to_tuple(run_released(lon_deg, lat_deg, radius_km, spherical_to_cartesian_bulk));
         },
         py::arg("lon_deg"), py::arg("lat_deg"), py::arg("radius_km"));
     m.def(
         "normalize_longitude_bulk",
-        [](const Column& lon_deg) {
+        [](const FloatSequence& lon_deg) {
             std::vector<double> out;
             {
                 py::gil_scoped_release release;
-                out = normalize_longitude_bulk(lon_deg.values);
+                out = normalize_longitude_bulk(lon_deg.values.span());
             }
             return column_to_list(out);
         },

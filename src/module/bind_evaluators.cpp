@@ -20,6 +20,7 @@
 #include "module/binders.hpp"
 #include "module/collector_pause.hpp"
 #include "module/result_builders.hpp"
+#include "module/sequence_conversion.hpp"
 
 namespace tavrin::native::module {
 
@@ -64,14 +65,15 @@ void bind_evaluators(py::module_& m) {
             py::arg("epoch"))
         .def(
             "evaluate_batch",
-            [](IEvaluator& self, const std::vector<double>& epochs) {
-                std::vector<double> states(6 * epochs.size());
+            [](IEvaluator& self, const FloatSequence& epochs) {
+                const DoubleRun& run = epochs.values;
+                std::vector<double> states(6 * run.size());
                 {
                     py::gil_scoped_release release;
-                    self.evaluate_batch(epochs.data(), epochs.size(), states.data());
+                    self.evaluate_batch(run.data(), run.size(), states.data());
                 }
                 const CollectorPause pause;
-                return rows_to_lists(states.data(), epochs.size(), 6);
+                return rows_to_lists(states.data(), run.size(), 6);
             },
             py::arg("epochs"));
 
@@ -82,7 +84,11 @@ void bind_evaluators(py::module_& m) {
         .def_static("convert", &TtToTdbEvaluator::convert, py::arg("jd_tt"));
 
     py::class_<ChebyshevEvaluator, IEvaluator, std::shared_ptr<ChebyshevEvaluator>>(m, "ChebyshevEvaluator")
-        .def(py::init<double, double, std::int64_t, std::int64_t, std::int64_t, std::vector<double>>(),
+        .def(py::init([](double init, double intlen, std::int64_t record_count, std::int64_t component_count,
+                         std::int64_t coefficient_count, FloatSequence coefficients) {
+                 return std::make_shared<ChebyshevEvaluator>(init, intlen, record_count, component_count,
+                                                             coefficient_count, coefficients.values.take());
+             }),
              py::arg("init"), py::arg("intlen"), py::arg("record_count"), py::arg("component_count"),
              py::arg("coefficient_count"), py::arg("coefficients"));
 
@@ -128,7 +134,10 @@ void bind_evaluators(py::module_& m) {
             py::arg("jd"), py::arg("jd2") = 0.0);
 
     py::class_<Type13Evaluator, IEvaluator, std::shared_ptr<Type13Evaluator>> type13(m, "Type13Evaluator");
-    type13.def(py::init<std::vector<double>, std::vector<double>, std::int64_t>(), py::arg("epochs"),
+    type13.def(py::init([](FloatSequence epochs, FloatSequence states, std::int64_t window) {
+                   return std::make_shared<Type13Evaluator>(epochs.values.take(), states.values.take(), window);
+               }),
+               py::arg("epochs"),
                py::arg("states"), py::arg("window"));
     m.attr("LagrangeEvaluator") = type13;
 

@@ -31,7 +31,10 @@ void bind_interpolation(py::module_& m) {
         py::arg("x_pts"), py::arg("y_pts"), py::arg("x"));
 
     py::class_<CubicSmoothingSpline>(m, "CubicSmoothingSpline")
-        .def(py::init<std::vector<double>, std::vector<double>, double>(), py::arg("x"), py::arg("y"), py::arg("p"))
+        .def(py::init([](FloatSequence x, FloatSequence y, double p) {
+                 return CubicSmoothingSpline(x.values.take(), y.values.take(), p);
+             }),
+             py::arg("x"), py::arg("y"), py::arg("p"))
         .def("evaluate", &CubicSmoothingSpline::evaluate, py::arg("target"))
         .def("get_knots", [](const CubicSmoothingSpline& s) { return doubles_to_list(s.knots()); })
         .def("get_y_hat", [](const CubicSmoothingSpline& s) { return doubles_to_list(s.fitted_values()); })

@@ -1,7 +1,12 @@
 #include "module/sequence_conversion.hpp"
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace tavrin::native::module {
 
@@ -11,7 +16,209 @@ namespace {
     throw std::runtime_error(std::string(label) + suffix);
 }
 
+// IEEE binary16 to double: sign, 5 exponent bits, 10 fraction bits.
+double half_to_double(std::uint16_t bits) {
+    const bool negative = (bits & 0x8000U) != 0;
+    const int exponent = (bits >> 10) & 0x1F;
+    const double fraction = static_cast<double>(bits & 0x3FFU);
+    double magnitude = 0.0;
+    if (exponent == 0) {
+        magnitude = std::ldexp(fraction, -24);
+    } else if (exponent == 0x1F) {
+        magnitude = fraction == 0.0 ? std::numeric_limits<double>::infinity()
+                                    : std::numeric_limits<double>::quiet_NaN();
+    } else {
+        magnitude = std::ldexp(fraction + 1024.0, exponent - 25);
+    }
+    return negative ? -magnitude : magnitude;
+}
+
+template <typename T>
+T load(const char* p) {
+    T value;
+    std::memcpy(&value, p, sizeof(T));
+    return value;
+}
+
 }  // namespace
+
+// --- NumericBuffer ------------------------------------------------------------
+
+std::unique_ptr<NumericBuffer> NumericBuffer::view(py::handle obj, int ndim) {
+    // bytes and bytearray expose their bytes, but as arguments they are
+    // sequences of small ints (or refused), which the sequence path handles.
+    if (!PyObject_CheckBuffer(obj.ptr()) || PyBytes_Check(obj.ptr()) || PyByteArray_Check(obj.ptr())) {
+        return nullptr;
+    }
+    std::unique_ptr<NumericBuffer> buffer(new NumericBuffer());
+    if (PyObject_GetBuffer(obj.ptr(), &buffer->view_, PyBUF_RECORDS_RO) != 0) {
+        PyErr_Clear();
+        buffer->view_.obj = nullptr;
+        return nullptr;
+    }
+    const Py_buffer& v = buffer->view_;
+    const char* format = v.format != nullptr ? v.format : "B";
+    // Native or standard little-endian order only; this machine is
+    // little-endian, so both read as native items of v.itemsize bytes.
+    if (*format == '@' || *format == '=' || *format == '<') {
+        ++format;
+    }
+    const bool single = format[0] != '\0' && format[1] == '\0';
+    const char code = format[0];
+    bool supported = single && v.ndim == ndim && v.shape != nullptr && v.strides != nullptr;
+    if (supported) {
+        const std::string_view signed_codes = "bhilqn";
+        const std::string_view unsigned_codes = "BHILQN";
+        const std::size_t size = static_cast<std::size_t>(v.itemsize);
+        const bool integer_size = size == 1 || size == 2 || size == 4 || size == 8;
+        if (signed_codes.find(code) != std::string_view::npos && integer_size) {
+            buffer->kind_ = Kind::signed_integer;
+        } else if (unsigned_codes.find(code) != std::string_view::npos && integer_size) {
+            buffer->kind_ = Kind::unsigned_integer;
+        } else if ((code == 'e' && size == 2) || (code == 'f' && size == 4) || (code == 'd' && size == 8)) {
+            buffer->kind_ = Kind::floating;
+        } else {
+            supported = false;
+        }
+    }
+    return supported ? std::move(buffer) : nullptr;
+}
+
+NumericBuffer::~NumericBuffer() {
+    if (view_.obj != nullptr) {
+        PyBuffer_Release(&view_);
+    }
+}
+
+std::size_t NumericBuffer::count() const {
+    std::size_t n = 1;
+    for (int axis = 0; axis < view_.ndim; ++axis) {
+        n *= extent(axis);
+    }
+    return n;
+}
+
+const double* NumericBuffer::contiguous_doubles() const {
+    if (kind_ != Kind::floating || view_.itemsize != 8 || !PyBuffer_IsContiguous(&view_, 'C')) {
+        return nullptr;
+    }
+    return static_cast<const double*>(view_.buf);
+}
+
+// Calls visit(pointer to item) for every item in row-major order.
+template <typename Visit>
+void NumericBuffer::for_each_item(Visit visit) const {
+    if (count() == 0) {
+        return;
+    }
+    const int ndim = view_.ndim;
+    std::vector<Py_ssize_t> index(static_cast<std::size_t>(ndim), 0);
+    const char* base = static_cast<const char*>(view_.buf);
+    const Py_ssize_t last_stride = ndim > 0 ? view_.strides[ndim - 1] : 0;
+    const Py_ssize_t last_extent = ndim > 0 ? view_.shape[ndim - 1] : 1;
+    while (true) {
+        const char* row = base;
+        for (int axis = 0; axis + 1 < ndim; ++axis) {
+            row += index[static_cast<std::size_t>(axis)] * view_.strides[axis];
+        }
+        for (Py_ssize_t i = 0; i < last_extent; ++i) {
+            visit(row + i * last_stride);
+        }
+        int axis = ndim - 2;
+        while (axis >= 0 && ++index[static_cast<std::size_t>(axis)] == view_.shape[axis]) {
+            index[static_cast<std::size_t>(axis)] = 0;
+            --axis;
+        }
+        if (axis < 0) {
+            return;
+        }
+    }
+}
+
+void NumericBuffer::copy_doubles(double* out) const {
+    if (const double* in = contiguous_doubles()) {
+        std::memcpy(out, in, count() * sizeof(double));
+        return;
+    }
+    const auto size = view_.itemsize;
+    switch (kind_) {
+        case Kind::floating:
+            for_each_item([&](const char* p) {
+                *out++ = size == 8 ? load<double>(p)
+                                   : size == 4 ? static_cast<double>(load<float>(p))
+                                               : half_to_double(load<std::uint16_t>(p));
+            });
+            return;
+        case Kind::signed_integer:
+            for_each_item([&](const char* p) {
+                *out++ = size == 8   ? static_cast<double>(load<std::int64_t>(p))
+                         : size == 4 ? static_cast<double>(load<std::int32_t>(p))
+                         : size == 2 ? static_cast<double>(load<std::int16_t>(p))
+                                     : static_cast<double>(load<std::int8_t>(p));
+            });
+            return;
+        case Kind::unsigned_integer:
+            for_each_item([&](const char* p) {
+                *out++ = size == 8   ? static_cast<double>(load<std::uint64_t>(p))
+                         : size == 4 ? static_cast<double>(load<std::uint32_t>(p))
+                         : size == 2 ? static_cast<double>(load<std::uint16_t>(p))
+                                     : static_cast<double>(load<std::uint8_t>(p));
+            });
+            return;
+    }
+}
+
+bool NumericBuffer::copy_int32(std::int32_t* out) const {
+    if (kind_ == Kind::floating) {
+        return false;
+    }
+    const auto size = view_.itemsize;
+    const bool is_signed = kind_ == Kind::signed_integer;
+    bool in_range = true;
+    for_each_item([&](const char* p) {
+        std::int64_t value = 0;
+        if (is_signed) {
+            value = size == 8   ? load<std::int64_t>(p)
+                    : size == 4 ? load<std::int32_t>(p)
+                    : size == 2 ? load<std::int16_t>(p)
+                                : load<std::int8_t>(p);
+        } else {
+            const std::uint64_t u = size == 8   ? load<std::uint64_t>(p)
+                                    : size == 4 ? load<std::uint32_t>(p)
+                                    : size == 2 ? load<std::uint16_t>(p)
+                                                : load<std::uint8_t>(p);
+            value = u > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
+                        ? std::numeric_limits<std::int64_t>::max()
+                        : static_cast<std::int64_t>(u);
+        }
+        if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
+            in_range = false;
+            value = 0;
+        }
+        *out++ = static_cast<std::int32_t>(value);
+    });
+    return in_range;
+}
+
+// --- DoubleRun ------------------------------------------------------------------
+
+DoubleRun::DoubleRun(std::vector<double> owned) : owned_(std::move(owned)) {
+    data_ = owned_.data();
+    size_ = owned_.size();
+}
+
+DoubleRun::DoubleRun(std::unique_ptr<NumericBuffer> borrowed) : borrowed_(std::move(borrowed)) {
+    data_ = borrowed_->contiguous_doubles();
+    size_ = borrowed_->count();
+}
+
+std::vector<double> DoubleRun::take() {
+    std::vector<double> out = borrowed_ ? std::vector<double>(data_, data_ + size_) : std::move(owned_);
+    *this = DoubleRun();
+    return out;
+}
+
+// --- Sequence helpers -------------------------------------------------------------
 
 std::size_t length_of(py::handle seq) {
     const Py_ssize_t n = PyObject_Length(seq.ptr());
@@ -31,13 +238,44 @@ py::object item_at(py::handle seq, std::size_t i) {
 
 double element_to_double(py::handle element) { return py::cast<double>(element); }
 
+namespace {
+
+// Appends the converted elements of a one-dimensional sequence of `length`
+// elements.
+void append_doubles(py::handle seq, std::size_t length, std::vector<double>& out) {
+    if (auto buffer = NumericBuffer::view(seq, 1)) {
+        const std::size_t at = out.size();
+        out.resize(at + length);
+        buffer->copy_doubles(out.data() + at);
+        return;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        out.push_back(element_to_double(item_at(seq, i)));
+    }
+}
+
+}  // namespace
+
+DoubleRun sequence_to_double_run(py::handle seq, const char* label) {
+    if (auto buffer = NumericBuffer::view(seq, 1)) {
+        if (buffer->count() == 0) {
+            fail(label, " cannot be empty");
+        }
+        if (buffer->contiguous_doubles() != nullptr) {
+            return DoubleRun(std::move(buffer));
+        }
+        std::vector<double> out(buffer->count());
+        buffer->copy_doubles(out.data());
+        return DoubleRun(std::move(out));
+    }
+    return DoubleRun(sequence_to_doubles(seq, label));
+}
+
 std::vector<double> sequence_to_doubles(py::handle seq, const char* label) {
     const std::size_t n = length_of(seq);
     std::vector<double> out;
     out.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        out.push_back(element_to_double(item_at(seq, i)));
-    }
+    append_doubles(seq, n, out);
     if (out.empty()) {
         fail(label, " cannot be empty");
     }
@@ -47,9 +285,27 @@ std::vector<double> sequence_to_doubles(py::handle seq, const char* label) {
 std::vector<std::int32_t> sequence_to_ints(py::handle seq, const char* label) {
     const std::size_t n = length_of(seq);
     std::vector<std::int32_t> out;
-    out.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        out.push_back(py::cast<std::int32_t>(item_at(seq, i)));
+    if (auto buffer = NumericBuffer::view(seq, 1)) {
+        if (!buffer->integral() && n > 0) {
+            // Refused as a list of floats is: with the cast error of its
+            // first element as a float.
+            std::vector<double> values(n);
+            buffer->copy_doubles(values.data());
+            py::cast<std::int32_t>(py::float_(values[0]));
+        }
+        // Out-of-range values take the sequence path, which refuses them
+        // with the binding layer's cast error, as for a list.
+        out.resize(n);
+        if (!buffer->copy_int32(out.data())) {
+            out.clear();
+        }
+    }
+    if (out.size() != n || n == 0) {
+        out.clear();
+        out.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            out.push_back(py::cast<std::int32_t>(item_at(seq, i)));
+        }
     }
     if (out.empty()) {
         fail(label, " cannot be empty");
@@ -59,6 +315,19 @@ std::vector<std::int32_t> sequence_to_ints(py::handle seq, const char* label) {
 
 Matrix sequence_to_matrix(py::handle seq, const char* label) {
     Matrix m;
+    if (auto buffer = NumericBuffer::view(seq, 2)) {
+        m.rows = buffer->extent(0);
+        m.cols = buffer->extent(1);
+        if (m.rows == 0) {
+            fail(label, " cannot be empty");
+        }
+        if (m.cols == 0) {
+            fail(label, " rows cannot be empty");
+        }
+        m.data.resize(m.rows * m.cols);
+        buffer->copy_doubles(m.data.data());
+        return m;
+    }
     m.rows = length_of(seq);
     if (m.rows == 0) {
         fail(label, " cannot be empty");
@@ -73,15 +342,30 @@ Matrix sequence_to_matrix(py::handle seq, const char* label) {
         if (length_of(row) != m.cols) {
             fail(label, " rows must have consistent length");
         }
-        for (std::size_t c = 0; c < m.cols; ++c) {
-            m.data.push_back(element_to_double(item_at(row, c)));
-        }
+        append_doubles(row, m.cols, m.data);
     }
     return m;
 }
 
 Cube sequence_to_cube(py::handle seq, const char* label) {
     Cube cube;
+    if (auto buffer = NumericBuffer::view(seq, 3)) {
+        cube.outer = buffer->extent(0);
+        cube.mid = buffer->extent(1);
+        cube.inner = buffer->extent(2);
+        if (cube.outer == 0) {
+            fail(label, " cannot be empty");
+        }
+        if (cube.mid == 0) {
+            fail(label, " inner dimensions cannot be empty");
+        }
+        if (cube.inner == 0) {
+            fail(label, " innermost dimension cannot be empty");
+        }
+        cube.data.resize(cube.outer * cube.mid * cube.inner);
+        buffer->copy_doubles(cube.data.data());
+        return cube;
+    }
     cube.outer = length_of(seq);
     if (cube.outer == 0) {
         fail(label, " cannot be empty");
@@ -106,19 +390,27 @@ Cube sequence_to_cube(py::handle seq, const char* label) {
             if (length_of(inner) != cube.inner) {
                 fail(label, " inner dimensions must have consistent length");
             }
-            for (std::size_t c = 0; c < cube.inner; ++c) {
-                cube.data.push_back(element_to_double(item_at(inner, c)));
-            }
+            append_doubles(inner, cube.inner, cube.data);
         }
     }
     return cube;
 }
 
 Mat3 sequence_to_mat3(py::handle seq) {
+    Mat3 m;
+    if (auto buffer = NumericBuffer::view(seq, 2)) {
+        if (buffer->extent(0) != 3) {
+            throw std::runtime_error("mat3 must have exactly 3 rows");
+        }
+        if (buffer->extent(1) != 3) {
+            throw std::runtime_error("mat3 rows must have exactly 3 columns");
+        }
+        buffer->copy_doubles(m.m.data());
+        return m;
+    }
     if (length_of(seq) != 3) {
         throw std::runtime_error("mat3 must have exactly 3 rows");
     }
-    Mat3 m;
     for (std::size_t i = 0; i < 3; ++i) {
         const py::object row = item_at(seq, i);
         if (length_of(row) != 3) {
@@ -132,6 +424,14 @@ Mat3 sequence_to_mat3(py::handle seq) {
 }
 
 Vec3 sequence_to_vec3(py::handle seq) {
+    if (auto buffer = NumericBuffer::view(seq, 1)) {
+        if (buffer->extent(0) != 3) {
+            throw std::runtime_error("vec3 must have exactly 3 components");
+        }
+        double v[3];
+        buffer->copy_doubles(v);
+        return {v[0], v[1], v[2]};
+    }
     if (length_of(seq) != 3) {
         throw std::runtime_error("vec3 must have exactly 3 components");
     }
@@ -140,3 +440,48 @@ Vec3 sequence_to_vec3(py::handle seq) {
 }
 
 }  // namespace tavrin::native::module
+
+namespace pybind11::detail {
+
+bool type_caster<tavrin::native::module::FloatSequence>::load(handle src, bool convert) {
+    using tavrin::native::module::DoubleRun;
+    using tavrin::native::module::NumericBuffer;
+    // Without conversion only float64 items pass, as only floats pass the
+    // binding layer's own caster then.
+    if (auto buffer = NumericBuffer::view(src, 1); buffer && (convert || buffer->contiguous_doubles() != nullptr)) {
+        if (buffer->contiguous_doubles() != nullptr) {
+            value.values = DoubleRun(std::move(buffer));
+        } else {
+            std::vector<double> values(buffer->count());
+            buffer->copy_doubles(values.data());
+            value.values = DoubleRun(std::move(values));
+        }
+        return true;
+    }
+    // A list or tuple of plain floats in one pass. No Python code runs while
+    // the items are read, so the list cannot change.
+    if (PyList_CheckExact(src.ptr()) || PyTuple_CheckExact(src.ptr())) {
+        const Py_ssize_t n = PySequence_Fast_GET_SIZE(src.ptr());
+        PyObject** items = PySequence_Fast_ITEMS(src.ptr());
+        std::vector<double> values(static_cast<std::size_t>(n));
+        bool plain = true;
+        for (Py_ssize_t i = 0; i < n && plain; ++i) {
+            plain = PyFloat_CheckExact(items[i]);
+            if (plain) {
+                values[static_cast<std::size_t>(i)] = PyFloat_AS_DOUBLE(items[i]);
+            }
+        }
+        if (plain) {
+            value.values = DoubleRun(std::move(values));
+            return true;
+        }
+    }
+    list_caster<std::vector<double>, double> generic;
+    if (!generic.load(src, convert)) {
+        return false;
+    }
+    value.values = DoubleRun(std::move(static_cast<std::vector<double>&>(generic)));
+    return true;
+}
+
+}  // namespace pybind11::detail
