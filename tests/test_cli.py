@@ -66,3 +66,16 @@ def test_bad_kernel_gives_one_line_error(tmp_path, capsys):
 def test_tdb_calendar_conversion():
     assert tdb_calendar(0.0) == "2000-01-01 12:00:00"
     assert tdb_calendar(-43200.0) == "2000-01-01 00:00:00"
+
+
+@pytest.mark.parametrize("argv, message", [
+    (["events", "--from", "2024-01-01"], "tavrin-native events: error: the following arguments are required: --to"),
+    (["chart", "--date", "2024-01-01", "--lat", "10", "--lon", "x"],
+     "tavrin-native chart: error: argument --lon: invalid float value: 'x'"),
+    (["bogus"], "tavrin-native: error: argument command: invalid choice: 'bogus'"),
+])
+def test_command_line_mistakes_are_one_line_with_status_1(capsys, argv, message):
+    with pytest.raises(SystemExit) as stopped:
+        cli.main(argv)
+    err = capsys.readouterr().err
+    assert stopped.value.code == 1 and err.startswith(message) and err.endswith("--help)\n") and err.count("\n") == 1

@@ -7,8 +7,15 @@ import sys
 from .commands import COMMANDS
 
 
+class _Parser(argparse.ArgumentParser):
+    """Reports a command-line mistake as one line, like every other error."""
+
+    def error(self, message):
+        self.exit(1, f"{self.prog}: error: {message} (see {self.prog} --help)\n")
+
+
 def build_parser() -> argparse.ArgumentParser:
-    parser = argparse.ArgumentParser(
+    parser = _Parser(
         prog="tavrin-native", description="Tavrin native backend tools",
         epilog="Dates are UTC from 1972 on; before 1972 a given time is Universal Time (UT1).")
     subparsers = parser.add_subparsers(dest="command")

@@ -31,11 +31,11 @@ def format_chart(chart) -> list[str]:
         "house  cusp",
     ]
     lines += [f"{k:>5}  {sign_degrees_minutes(cusp)}" for k, cusp in enumerate(chart.cusps, start=1)]
-    lines += ["", f"{'body':<8} {'longitude':<17} {'latitude':>9} {'speed (\u00b0/day)':>15}  house"]
+    lines += ["", f"{'body':<8} {'longitude':<20} {'latitude':>9} {'speed (\u00b0/day)':>15}  house"]
     for b in chart.bodies:
         latitude = ("-" if b.latitude < 0 and round(abs(b.latitude) * 60) else "+") + degrees_minutes(b.latitude)
         mark = "R" if b.retrograde else " "
-        lines.append(f"{b.name:<8} {sign_degrees_minutes(b.longitude):<15} {mark} {latitude:>9} {b.speed:>+15.4f}"
+        lines.append(f"{b.name:<8} {sign_degrees_minutes(b.longitude):<18} {mark} {latitude:>9} {b.speed:>+15.4f}"
                      f"  {b.house:>5}")
     return lines
 
