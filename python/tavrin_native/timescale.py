@@ -49,6 +49,7 @@ def _julian_day(moment: _dt.datetime) -> float:
 
 
 def tdb_from_tt(jd_tt: float) -> float:
+    """TDB Julian day of a TT Julian day."""
     return native.TtToTdbEvaluator.convert(jd_tt)
 
 
