@@ -1,20 +1,37 @@
 """Companion package of the ``_tavrin_native`` extension: the command-line
-program, the time layer, the kernel set-up and loaders for the data the
-native module needs."""
+program, the time layer, the kernel set-up, the public functions behind each
+command and loaders for the data the native module needs."""
 
+from .chart import Angles, Chart, Placement, calculate_chart
+from .eclipses import Eclipse, find_eclipses
 from .ephemeris import Ephemeris, default_kernel_path
+from .events import SkyEvent, find_events
+from .heliacal import HeliacalEvents, HeliacalMorning, heliacal_events
 from .leap_seconds import leap_seconds_kernel_path, load_leap_seconds
 from .nutation_tables import nutation_2000a_tables, register_nutation_tables
 from .positions import PlanetaryPositions, Position
+from .stars import BrightStar, star_named
 from .timescale import Instant, delta_t, instant, instant_from_tt, parse_date, ut1_minus_utc
 
 __all__ = [
+    "Angles",
+    "BrightStar",
+    "Chart",
+    "Eclipse",
     "Ephemeris",
+    "HeliacalEvents",
+    "HeliacalMorning",
     "Instant",
+    "Placement",
     "PlanetaryPositions",
     "Position",
+    "SkyEvent",
+    "calculate_chart",
     "default_kernel_path",
     "delta_t",
+    "find_eclipses",
+    "find_events",
+    "heliacal_events",
     "instant",
     "instant_from_tt",
     "leap_seconds_kernel_path",
@@ -22,5 +39,6 @@ __all__ = [
     "nutation_2000a_tables",
     "parse_date",
     "register_nutation_tables",
+    "star_named",
     "ut1_minus_utc",
 ]
