@@ -136,6 +136,11 @@ void NumericBuffer::for_each_item(Visit visit) const {
 }
 
 void NumericBuffer::copy_doubles(double* out) const {
+    // An empty destination may be a null pointer, which memcpy must not see
+    // even for zero bytes.
+    if (count() == 0) {
+        return;
+    }
     if (const double* in = contiguous_doubles()) {
         std::memcpy(out, in, count() * sizeof(double));
         return;
