@@ -518,3 +518,56 @@ def test_pck_handle_shared_and_closed_in_use(native, tmp_path):
     handle.close()
     assert handle.segment_cache_size() == 0
     assert handle.coverage(31006) == coverage[31006]
+
+
+# --- searches, visibility and the limb on shared objects -----------------------
+
+def test_searches_share_evaluators_caches_and_pools(native, package_nutation):
+    """The lock-released searches share evaluators, one nutation cache, one
+    search pool and one point cloud across threads; each call answers as it
+    does alone."""
+    import math
+
+    from tavrin_native import Ephemeris, star_named
+
+    ephemeris = Ephemeris()
+    moon, earth = ephemeris.barycentric("Moon"), ephemeris.barycentric("Earth")
+    geocentric_sun, geocentric_moon = ephemeris.geocentric("Sun"), ephemeris.geocentric("Moon")
+    sirius = star_named("Sirius").evaluator()
+    start = 2460676.5  # 2025-01-01
+    cache = native.NutationEpochCache()
+    pool = native.SearchPool()
+    pool.add_ingress_task(moon, earth)
+    pool.add_station_task(ephemeris.barycentric("Mercury"), earth)
+    points = [(1737.4 + math.sin(7 * k), math.cos(k) * 1737.4, math.sin(k) * 1737.4) for k in range(2000)]
+    cloud = native.LolaPointCloud(*map(list, zip(*points)))
+    axes = (native.Vec3(1, 0, 0), native.Vec3(0, 1, 0), native.Vec3(0, 0, 1))
+
+    def limb():
+        found = cloud.filter_by_visibility(native.Vec3(384400.0, 0.0, 0.0)).project_max_radius_per_pa_bin(
+            *axes, 0.0, 360.0, 1.0)
+        return found.bin_indices, found.radii_km, found.point_indices
+
+    calls = {
+        "ingresses": lambda: native.find_ingresses(moon, earth, start, start + 30.0, 0.5),
+        "pool": lambda: [(r.jd, r.type) for r in pool.run(start, start + 120.0, 0.5)],
+        "eclipses": lambda: [e.t_mid for e in native.find_lunar_eclipses(
+            geocentric_sun, geocentric_moon, start, start + 400.0, 696000.0, 1737.4, 6378.137, 1.0)],
+        "heliacal": lambda: native.search_heliacal_rising(
+            sirius, geocentric_sun, start + 200.0, 30.04, 31.24, 11.0, 20, 69.184, earth,
+            nutation_cache=cache).jd_ut,
+        "limb": limb,
+    }
+    expected = {name: call() for name, call in calls.items()}
+    assert len(expected["eclipses"]) == 2 and expected["pool"] and expected["limb"][0]
+
+    def worker(offset):
+        names = sorted(calls)
+
+        def run(i):
+            name = names[(i + offset) % len(names)]
+            assert calls[name]() == expected[name], name
+        return run
+
+    hammer([worker(w) for w in range(WORKERS)])
+    ephemeris.close()
