@@ -14,13 +14,12 @@ import os
 import statistics
 import subprocess
 import sys
-import time
 
 import numpy as np
 import swisseph as swe
 
 import _tavrin_native as native
-from timing import median_us_per_item
+from timing import median_us_per_item, median_run
 
 SYSTEMS = "PKORCEW"
 LAT, OBLIQUITY = 48.2, 23.4393
@@ -28,12 +27,7 @@ REPEATS = 9
 
 
 def median_seconds(call, repeats=REPEATS):
-    times = []
-    for _ in range(repeats):
-        start = time.perf_counter()
-        call()
-        times.append(time.perf_counter() - start)
-    return statistics.median(times)
+    return median_run(call, repeats)[0]
 
 
 def separation(a, b):

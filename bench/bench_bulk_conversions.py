@@ -7,24 +7,14 @@ output as the native call. Medians over repetitions, in milliseconds.
 
 Run with the project's environment: ``.venv/bin/python bench/bench_bulk_conversions.py``."""
 
-import statistics
-import time
 
 import numpy as np
 
 import _tavrin_native as native
+from timing import median_ms
 
 POINTS = 1_000_000
 REPEATS = 5
-
-
-def median_ms(call):
-    times = []
-    for _ in range(REPEATS):
-        start = time.perf_counter()
-        call()
-        times.append((time.perf_counter() - start) * 1e3)
-    return statistics.median(times)
 
 
 def numpy_normalize(x, y, z):
@@ -93,13 +83,13 @@ def main():
          lambda: native.normalize_longitude_bulk(lon),
          lambda: numpy_normalize_longitude(lon), with_lists(numpy_normalize_longitude, "lon")),
     ]
-    floor = median_ms(lambda: [x.tolist(), y.tolist(), z.tolist()])
+    floor = median_ms(lambda: [x.tolist(), y.tolist(), z.tolist()], REPEATS)
     print(f"{POINTS:,} points; medians in ms. Building three lists of floats alone (x.tolist() x3): {floor:.1f} ms")
     header = (f"{'operation':30s} {'ours lists':>10s} {'ours arrays':>11s} {'numpy arrays':>12s} "
               f"{'numpy lists':>11s} {'ours/np arr':>11s} {'ours/np lists':>13s}")
     print(header)
     for name, ours_lists, ours_arrays, numpy_arrays, numpy_lists in cases:
-        a, b, c, d = (median_ms(f) for f in (ours_lists, ours_arrays, numpy_arrays, numpy_lists))
+        a, b, c, d = (median_ms(f, REPEATS) for f in (ours_lists, ours_arrays, numpy_arrays, numpy_lists))
         print(f"{name:30s} {a:10.1f} {b:11.1f} {c:12.1f} {d:11.1f} {b / c:11.2f} {a / d:13.2f}")
 
 

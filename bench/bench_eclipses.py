@@ -18,7 +18,6 @@ import datetime as dt
 import math
 import os
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -31,6 +30,7 @@ import _tavrin_native as native
 from tavrin_native.eclipses import find_eclipses
 from tavrin_native.ephemeris import Ephemeris
 from tavrin_native.timescale import instant
+from timing import median_run
 
 R_SUN, R_MOON, R_EARTH = 696000.0, 1737.4, 6378.137
 START, END = 2433282.5, 2469807.5  # 1950-01-01 to 2050-01-01, TDB
@@ -52,15 +52,6 @@ int main(int argc, char** argv) {
     std::printf("%zu %zu %zu\n", counts.requests, counts.memo_hits, candidates.size());
 }
 """
-
-
-def timed(call, repeat):
-    times = []
-    for _ in range(repeat):
-        start = time.perf_counter()
-        result = call()
-        times.append(time.perf_counter() - start)
-    return statistics.median(times), result
 
 
 def swiss_count(swe, finder, start_ut, end_ut):
@@ -108,9 +99,9 @@ def main():
 
     with Ephemeris() as eph:
         sun, moon = eph.geocentric("Sun"), eph.geocentric("Moon")
-        lunar_s, lunar = timed(lambda: native.find_lunar_eclipses(sun, moon, START, END, R_SUN, R_MOON, R_EARTH,
+        lunar_s, lunar = median_run(lambda: native.find_lunar_eclipses(sun, moon, START, END, R_SUN, R_MOON, R_EARTH,
                                                                   1.0), args.repeat)
-        solar_s, solar = timed(lambda: native.find_solar_eclipses(sun, moon, START, END, R_SUN, R_MOON, 1.0),
+        solar_s, solar = median_run(lambda: native.find_solar_eclipses(sun, moon, START, END, R_SUN, R_MOON, 1.0),
                                args.repeat)
     print("find_*_eclipses, 1950-2050, 1-day step (median of %d)" % args.repeat)
     print(f"  find_lunar_eclipses  {lunar_s * 1e3:8.1f} ms  {len(lunar)} events (penumbral or deeper)")
@@ -122,17 +113,17 @@ def main():
     if swe is not None:
         first = instant(dt.datetime(1950, 1, 1, tzinfo=dt.timezone.utc)).jd_ut1
         last = instant(dt.datetime(2050, 1, 1, tzinfo=dt.timezone.utc)).jd_ut1
-        swe_lunar_s, n_lunar = timed(lambda: swiss_count(swe, swe.lun_eclipse_when, first, last), args.repeat)
-        swe_solar_s, n_solar = timed(lambda: swiss_count(swe, swe.sol_eclipse_when_glob, first, last), args.repeat)
+        swe_lunar_s, n_lunar = median_run(lambda: swiss_count(swe, swe.lun_eclipse_when, first, last), args.repeat)
+        swe_solar_s, n_solar = median_run(lambda: swiss_count(swe, swe.sol_eclipse_when_glob, first, last), args.repeat)
         print(f"  swe.lun_eclipse_when      {swe_lunar_s * 1e3:8.1f} ms  {n_lunar} eclipses"
               f"  (ours {swe_lunar_s / lunar_s:.1f}x faster)")
         print(f"  swe.sol_eclipse_when_glob {swe_solar_s * 1e3:8.1f} ms  {n_solar} eclipses"
               f"  (ours {swe_solar_s / solar_s:.1f}x faster)")
 
     span = (dt.datetime(1900, 1, 1), dt.datetime(2050, 1, 1))
-    finder_s, found = timed(lambda: find_eclipses(*span), max(1, args.repeat // 2))
+    finder_s, found = median_run(lambda: find_eclipses(*span), max(1, args.repeat // 2))
     command = [sys.executable, "-m", "tavrin_native", "eclipses", "--from", "1900-01-01", "--to", "2050-01-01"]
-    command_s, _ = timed(lambda: subprocess.run(command, check=True, capture_output=True), max(1, args.repeat // 2))
+    command_s, _ = median_run(lambda: subprocess.run(command, check=True, capture_output=True), max(1, args.repeat // 2))
     print("eclipses 1900-2050")
     print(f"  find_eclipses            {finder_s:6.2f} s  {len(found)} eclipses")
     print(f"  tavrin-native eclipses   {command_s:6.2f} s  (wall time of the whole command)")

@@ -10,13 +10,13 @@ list of Point2D). Medians over repetitions, in milliseconds.
 
 Run with the project's environment: ``.venv/bin/python bench/bench_lola.py``."""
 
-import statistics
 import time
 
 import numpy as np
 from scipy.spatial import ConvexHull
 
 import _tavrin_native as native
+from timing import median_ms
 
 POINTS = 1_000_000
 REPEATS = 5
@@ -24,15 +24,6 @@ MOON_RADIUS_KM = 1737.4
 DISTANCE_KM = 384_400.0
 TARGET_PA, TOLERANCE, MIN_RADIUS = 200.0, 120.0, 1500.0
 LOWER, UPPER, WIDTH = 0.0, 360.0, 0.1
-
-
-def median_ms(call):
-    times = []
-    for _ in range(REPEATS):
-        start = time.perf_counter()
-        call()
-        times.append((time.perf_counter() - start) * 1e3)
-    return statistics.median(times)
 
 
 def sky_basis():
@@ -124,7 +115,7 @@ def main():
           f"LolaPointCloud from three lists {build_ms:.0f} ms")
     print(f"{'operation':58s} {'native ms':>10s} {'peer ms':>10s} {'native/peer':>12s}")
     for label, ours, theirs in rows:
-        a, b = median_ms(ours), median_ms(theirs)
+        a, b = median_ms(ours, REPEATS), median_ms(theirs, REPEATS)
         print(f"{label:58s} {a:10.1f} {b:10.1f} {a / b:12.2f}")
 
 

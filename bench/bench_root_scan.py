@@ -17,22 +17,12 @@ Needs the test-only module: run ./scripts/test once, then
 
 import argparse
 import math
-import statistics
-import time
 
 import _tavrin_native as native
 import _tavrin_native_testing as testing
+from timing import median_run
 
 A, B, DT = 0.0, 1000.0, 0.001
-
-
-def timed(call, repeat):
-    times = []
-    for _ in range(repeat):
-        start = time.perf_counter()
-        result = call()
-        times.append(time.perf_counter() - start)
-    return statistics.median(times), result
 
 
 def main():
@@ -62,7 +52,7 @@ def main():
           f"median of {args.repeat}")
     print(f"{'callable':32} {'seconds':>9} {'evaluations/s':>15} {'vs native':>10}")
     for name, call in cases:
-        seconds, roots = timed(call, args.repeat)
+        seconds, roots = median_run(call, args.repeat)
         assert roots == reference, name
         rate = evaluations / seconds
         native_rate = native_rate or rate

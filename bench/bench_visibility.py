@@ -6,8 +6,6 @@ Run with the project's environment: ``.venv/bin/python bench/bench_visibility.py
 Each figure is the median over repetitions."""
 
 import math
-import statistics
-import time
 
 import erfa
 import numpy as np
@@ -16,22 +14,13 @@ import _tavrin_native as native
 from tavrin_native import register_nutation_tables
 from tavrin_native.ephemeris import Ephemeris
 from tavrin_native.stars import star_named
-from timing import median_us_per_item
+from timing import median_us_per_item, median_ms
 
 CAIRO = (30.0444, 31.2357)
 START = 2460676.5  # 2025-01-01 0h UT
 DELTA_T = 69.184
 REPEATS = 11
 CALLS = 400
-
-
-def median_ms(call, repeats=REPEATS):
-    times = []
-    for _ in range(repeats):
-        start = time.perf_counter()
-        call()
-        times.append((time.perf_counter() - start) * 1e3)
-    return statistics.median(times)
 
 
 def search_rows(sun, earth, star):
@@ -43,9 +32,9 @@ def search_rows(sun, earth, star):
     for name, search in (("search_heliacal_rising", native.search_heliacal_rising),
                          ("search_heliacal_setting", native.search_heliacal_setting)):
         rows += [
-            (f"{name}, no cache", median_ms(lambda: search(*args))),
-            (f"{name}, new cache", median_ms(lambda: search(*args, nutation_cache=native.NutationEpochCache()))),
-            (f"{name}, filled cache", median_ms(lambda: search(*args, nutation_cache=warm))),
+            (f"{name}, no cache", median_ms(lambda: search(*args), REPEATS)),
+            (f"{name}, new cache", median_ms(lambda: search(*args, nutation_cache=native.NutationEpochCache()), REPEATS)),
+            (f"{name}, filled cache", median_ms(lambda: search(*args, nutation_cache=warm), REPEATS)),
         ]
     return rows
 
