@@ -12,7 +12,6 @@ from typing import NamedTuple
 
 import _tavrin_native as native
 
-from .ephemeris import Ephemeris
 from .formatting import KM_PER_AU
 from .positions import PlanetaryPositions
 from .timescale import Instant, instant
@@ -96,12 +95,8 @@ def calculate_chart(moment, latitude: float, longitude: float, house_system: str
         raise ValueError(f"unknown house system {house_system!r}: use one of {', '.join(HOUSE_SYSTEMS)}")
     _check_place(latitude, longitude)
     when = moment if isinstance(moment, Instant) else instant(moment)
-    ephemeris = PlanetaryPositions(kernel)
-    try:
+    with PlanetaryPositions(kernel) as ephemeris:
         positions = ephemeris.at(when)
-    finally:
-        if not isinstance(kernel, Ephemeris):
-            ephemeris.close()
     # The positions registered the nutation tables the sidereal time needs.
     armc, obliquity, _dpsi, mc, asc, vertex, east_point = native.reduce_local_angles(
         when.jd_ut1, when.jd_tt, latitude, longitude)

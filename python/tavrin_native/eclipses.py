@@ -25,7 +25,7 @@ from typing import NamedTuple
 
 import _tavrin_native as native
 
-from .ephemeris import Ephemeris
+from .ephemeris import Ephemeris, borrowed_or_opened
 from .nutation_tables import register_nutation_tables
 from .positions import true_of_date_frame
 from .timescale import Instant, instant, instant_from_tt, tt_from_tdb
@@ -277,13 +277,8 @@ def find_eclipses(start, end, kind="both", ephemeris=None, progress=None):
     last = end if isinstance(end, Instant) else instant(end)
     if not first.jd_tt < last.jd_tt:
         raise ValueError("the end date must come after the start date")
-    own = not isinstance(ephemeris, Ephemeris)
-    eph = Ephemeris(ephemeris) if own else ephemeris
-    try:
+    with borrowed_or_opened(ephemeris) as eph:
         return _find(eph, first, last, kind, progress)
-    finally:
-        if own:
-            eph.close()
 
 
 def _find(eph, first, last, kind, progress):

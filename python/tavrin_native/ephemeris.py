@@ -6,6 +6,7 @@ span its segments cover for the Sun, Moon, planets and Earth, refuses dates
 outside it by name, and builds geometric evaluators of the bodies (ICRF,
 km, TDB Julian days) from the kernel's segments."""
 
+import contextlib
 import datetime as _dt
 import os
 from importlib import resources
@@ -170,3 +171,16 @@ class Ephemeris:
         if key not in self._evaluators:
             self._evaluators[key] = native.RelativeEvaluator(self.barycentric(name), self.barycentric("Earth"))
         return self._evaluators[key]
+
+
+@contextlib.contextmanager
+def borrowed_or_opened(kernel, kind=Ephemeris):
+    """`kernel` itself when it is already an open `kind` (an `Ephemeris` or a
+    `PlanetaryPositions`), left open for its owner; else a `kind` set up from
+    it (a path, an open `Ephemeris`, None for JPL DE421) for the block and
+    closed on leaving it, which closes only what that set-up opened."""
+    if isinstance(kernel, kind):
+        yield kernel
+        return
+    with kind(kernel) as opened:
+        yield opened

@@ -12,6 +12,7 @@ from typing import Callable, NamedTuple, Sequence
 
 import _tavrin_native as native
 
+from .ephemeris import borrowed_or_opened
 from .formatting import SIGNS, date_label
 from .positions import BODIES, PlanetaryPositions
 from .progress import Progress
@@ -127,17 +128,12 @@ def find_events(start: _dt.datetime | Instant, end: _dt.datetime | Instant, bodi
     last = end if isinstance(end, Instant) else instant(end)
     if last.jd_tt < first.jd_tt:
         raise ValueError(f"the end {date_label(last.utc)} precedes the start {date_label(first.utc)}")
-    own = not isinstance(kernel, PlanetaryPositions)
-    positions = PlanetaryPositions(kernel) if own else kernel
-    try:
+    with borrowed_or_opened(kernel, PlanetaryPositions) as positions:
         # The speeds come from positions one hour either side.
         margin = 1.0 / 24.0
         positions.ephemeris.require(first.jd_tdb - margin, date_label(first.utc))
         positions.ephemeris.require(last.jd_tdb + margin, date_label(last.utc))
         events = _scan(_Sky(positions), chosen, first.jd_tt, last.jd_tt, progress)
-    finally:
-        if own:
-            positions.close()
     events.sort(key=lambda e: e.jd_tt)
     return events
 

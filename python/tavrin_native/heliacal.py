@@ -13,7 +13,7 @@ from typing import NamedTuple
 
 import _tavrin_native as native
 
-from .ephemeris import Ephemeris
+from .ephemeris import borrowed_or_opened
 from .nutation_tables import register_nutation_tables
 from .stars import star_named
 from .timescale import instant, instant_from_tt
@@ -81,8 +81,7 @@ def heliacal_events(star: str, latitude: float, longitude: float, start: _dt.dat
     if days < 1:
         raise ValueError(f"the number of days must be positive, not {days}")
     start = start or _dt.datetime.now(_dt.timezone.utc)
-    ephemeris = kernel if isinstance(kernel, Ephemeris) else Ephemeris(kernel)
-    try:
+    with borrowed_or_opened(kernel) as ephemeris:
         # The searches look at the day before the start and up to a day past the end.
         for moment in (start - _dt.timedelta(days=2), start + _dt.timedelta(days=days + 2)):
             ephemeris.require(instant(moment).jd_tdb, f"{moment:%Y-%m-%d}")
@@ -100,7 +99,4 @@ def heliacal_events(star: str, latitude: float, longitude: float, start: _dt.dat
                       delta_t_rate_seconds_per_day=scale.delta_t_rate, nutation_cache=cache)
         rising = native.search_heliacal_rising(**common)
         setting = native.search_heliacal_setting(**common)
-    finally:
-        if ephemeris is not kernel:
-            ephemeris.close()
     return HeliacalEvents(bright.name, latitude, longitude, arcus, _morning(rising, scale), _morning(setting, scale))

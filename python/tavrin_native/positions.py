@@ -157,12 +157,14 @@ def true_of_date_frame(jd_tt: float) -> tuple[Matrix, float]:
 
 class PlanetaryPositions:
     """Apparent positions from one SPK kernel (default: JPL DE421), or from an
-    already open `Ephemeris`."""
+    already open `Ephemeris`, which stays its caller's to close: `close()`
+    (or leaving a ``with`` block) closes only a kernel this object opened."""
 
     def __init__(self, kernel: "str | Path | Ephemeris | None" = None) -> None:
         if not native.nutation_2000r06_series_ready():
             register_nutation_tables()
-        self.ephemeris = kernel if isinstance(kernel, Ephemeris) else Ephemeris(kernel)
+        self._owns_ephemeris = not isinstance(kernel, Ephemeris)
+        self.ephemeris = Ephemeris(kernel) if self._owns_ephemeris else kernel
         self.path: str = self.ephemeris.path
         self.kernel: native.NativeSpkKernelHandle = self.ephemeris.handle
         self.catalog: dict[str, Any] = self.ephemeris.catalog
@@ -171,7 +173,15 @@ class PlanetaryPositions:
         self._all_bodies = list(BODIES)
 
     def close(self) -> None:
-        self.ephemeris.close()
+        if self._owns_ephemeris:
+            self.ephemeris.close()
+
+    def __enter__(self) -> "PlanetaryPositions":
+        return self
+
+    def __exit__(self, *exc: object) -> bool:
+        self.close()
+        return False
 
     def at(self, moment: "_dt.datetime | Instant", bodies: Sequence[str] = BODIES,
            rate_step_days: float = 1.0 / 24.0) -> list[Position]:

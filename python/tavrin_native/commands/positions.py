@@ -39,11 +39,8 @@ def positions_json(when, path, positions) -> str:
 
 def run(args) -> int:
     when = instant(parse_date(args.date))
-    ephemeris = PlanetaryPositions(args.kernel)
-    try:
+    with PlanetaryPositions(args.kernel) as ephemeris:
         positions = ephemeris.at(when)
-    finally:
-        ephemeris.close()
     if args.json:
         print(positions_json(when, ephemeris.path, positions))
     else:
