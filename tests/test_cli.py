@@ -4,10 +4,16 @@ import json
 import subprocess
 import sys
 
+import numpy as np
 import pytest
+import spk_writers
+from descriptors import descriptors_on
 
+import _tavrin_native
 from tavrin_native import cli
 from tavrin_native.commands.catalog import tdb_calendar
+from tavrin_native.ephemeris import Ephemeris
+from tavrin_native.positions import PlanetaryPositions
 
 
 def test_catalog_of_the_default_kernel(capsys):
@@ -61,6 +67,23 @@ def test_bad_kernel_gives_one_line_error(tmp_path, capsys):
     assert cli.main(["catalog", "--kernel", str(bad)]) == 1
     err = capsys.readouterr().err
     assert err == "tavrin-native: error: failed to read full DAF record\n"
+
+
+def test_a_kernel_refused_at_set_up_is_closed(tmp_path, de421_path, monkeypatch):
+    # `refused` holds the error while counting: its traceback reaches the half-built object.
+    one_body = spk_writers.write_chebyshev(tmp_path / "one.bsp", 2, np.zeros((2, 3, 3)), init=0.0, intlen=86400.0)
+    with pytest.raises(ValueError, match="has no chain of segments") as refused:
+        Ephemeris(one_body)
+    assert descriptors_on(one_body) == 0
+
+    def no_evaluator(kernel):
+        raise RuntimeError("no evaluator")
+
+    monkeypatch.setattr(_tavrin_native, "NativePlanetaryEvaluator", no_evaluator)
+    before = descriptors_on(de421_path)
+    with pytest.raises(RuntimeError, match="no evaluator") as refused:
+        PlanetaryPositions(de421_path)
+    assert descriptors_on(de421_path) == before
 
 
 def test_tdb_calendar_conversion():

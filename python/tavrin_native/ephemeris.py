@@ -65,13 +65,19 @@ class Ephemeris:
         stem = Path(self.path).stem
         self.name = stem.upper() if stem.lower().startswith("de") else Path(self.path).name
         self.handle = _open_kernel(self.path)
-        self.catalog = self.handle.catalog()
-        self._segments = []
-        for summary in self.catalog["summaries"]:
-            start_et, end_et, target, center, _frame, data_type, start_i, end_i = summary["descriptor"][:8]
-            self._segments.append((target, center, J2000 + start_et / SECONDS_PER_DAY,
-                                   J2000 + end_et / SECONDS_PER_DAY, (start_i, end_i, data_type)))
-        self.start, self.end = self._coverage()
+        try:
+            self.catalog = self.handle.catalog()
+            self._segments = []
+            for summary in self.catalog["summaries"]:
+                start_et, end_et, target, center, _frame, data_type, start_i, end_i = summary["descriptor"][:8]
+                self._segments.append((target, center, J2000 + start_et / SECONDS_PER_DAY,
+                                       J2000 + end_et / SECONDS_PER_DAY, (start_i, end_i, data_type)))
+            self.start, self.end = self._coverage()
+        except BaseException:
+            # A kernel refused here is closed now, not when the garbage
+            # collector gets to a traceback that holds it.
+            self.handle.close()
+            raise
         self._evaluators = {}
 
     def _pairs_needed(self):

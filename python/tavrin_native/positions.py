@@ -165,11 +165,15 @@ class PlanetaryPositions:
             register_nutation_tables()
         self._owns_ephemeris = not isinstance(kernel, Ephemeris)
         self.ephemeris = Ephemeris(kernel) if self._owns_ephemeris else kernel
-        self.path: str = self.ephemeris.path
-        self.kernel: native.NativeSpkKernelHandle = self.ephemeris.handle
-        self.catalog: dict[str, Any] = self.ephemeris.catalog
-        self.evaluator = native.NativePlanetaryEvaluator(self.kernel)
-        self._routes = _RouteCache(self.catalog)
+        try:
+            self.path: str = self.ephemeris.path
+            self.kernel: native.NativeSpkKernelHandle = self.ephemeris.handle
+            self.catalog: dict[str, Any] = self.ephemeris.catalog
+            self.evaluator = native.NativePlanetaryEvaluator(self.kernel)
+            self._routes = _RouteCache(self.catalog)
+        except BaseException:
+            self.close()
+            raise
         self._all_bodies = list(BODIES)
 
     def close(self) -> None:
