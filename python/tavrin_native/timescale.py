@@ -11,7 +11,7 @@ from typing import NamedTuple
 import _tavrin_native as native
 
 from .delta_t import delta_t_model
-from .leap_seconds import load_leap_seconds
+from .leap_seconds import ensure_leap_seconds
 
 J2000 = 2451545.0
 SECONDS_PER_DAY = 86400.0
@@ -62,16 +62,6 @@ def tt_from_tdb(jd_tdb: float) -> float:
     return jd_tt
 
 
-_leap_seconds_loaded = False
-
-
-def _ensure_leap_seconds():
-    global _leap_seconds_loaded
-    if not _leap_seconds_loaded:
-        load_leap_seconds()
-        _leap_seconds_loaded = True
-
-
 _UTC_START = _dt.datetime(1972, 1, 1, tzinfo=UTC)
 _J2000_MOMENT = _dt.datetime(2000, 1, 1, 12, tzinfo=UTC)
 
@@ -95,7 +85,7 @@ def instant(moment: _dt.datetime) -> Instant:
     model = delta_t_model()
     jd = _julian_day(moment)
     if moment >= _UTC_START:
-        _ensure_leap_seconds()
+        ensure_leap_seconds()
         jd_tdb = J2000 + native.jd_utc_to_et_seconds_past_j2000(jd) / SECONDS_PER_DAY
         # TDB − TT changes by under 1e-7 s per second: one correction is exact.
         jd_tt = jd_tdb - (tdb_from_tt(jd_tdb) - jd_tdb)
