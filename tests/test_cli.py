@@ -61,6 +61,21 @@ def test_positions_errors_are_one_line(capsys, argv, message):
     assert err.startswith("tavrin-native: error: ") and message in err and err.count("\n") == 1
 
 
+@pytest.mark.parametrize("argv, message", [
+    (["positions", "--date", "1899-07-29T02:00"], "1899-07-29 02:00:00 UTC is too close to the edge of the ephemeris"),
+    (["chart", "--date", "1899-07-29T03:00", "--lat", "10", "--lon", "10"],
+     "1899-07-29 03:00:00 UTC is too close to the edge of the ephemeris"),
+    (["events", "--from", "1899-07-29T02:00", "--to", "1899-08-02"],
+     "1899-07-29 02:00:00 UTC is outside the ephemeris"),
+])
+def test_hours_after_the_start_of_the_kernel_are_named(capsys, argv, message):
+    # Light time (Pluto's, some 6.5 hours) reaches back before the first epoch of DE421.
+    assert cli.main(argv) == 1
+    err = capsys.readouterr().err
+    assert err.startswith(f"tavrin-native: error: {message}") and err.count("\n") == 1
+    assert err.endswith("(DE421 covers 1899-07-29 to 2053-10-09)\n")
+
+
 def test_bad_kernel_gives_one_line_error(tmp_path, capsys):
     bad = tmp_path / "bad.bsp"
     bad.write_bytes(b"not a kernel")

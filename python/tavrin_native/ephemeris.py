@@ -17,6 +17,11 @@ import _tavrin_native as native
 J2000 = 2451545.0
 SECONDS_PER_DAY = 86400.0
 
+# Apparent positions read each body one light time before the epoch asked:
+# at most about 6.8 hours, Pluto's at 49 au. A date within this of the start
+# of the kernel has no such earlier state.
+LIGHT_TIME_MARGIN_DAYS = 0.3
+
 # NAIF codes of each body and of its system's barycentre; the body itself is
 # used when the kernel carries it.
 BODY_CODES = {"Sun": (10, 10), "Moon": (301, 3), "Mercury": (199, 1), "Venus": (299, 2), "Mars": (499, 4),

@@ -12,7 +12,7 @@ from typing import Callable, NamedTuple, Sequence
 
 import _tavrin_native as native
 
-from .ephemeris import borrowed_or_opened
+from .ephemeris import LIGHT_TIME_MARGIN_DAYS, borrowed_or_opened
 from .formatting import SIGNS, date_label
 from .positions import BODIES, PlanetaryPositions
 from .progress import Progress
@@ -129,9 +129,10 @@ def find_events(start: _dt.datetime | Instant, end: _dt.datetime | Instant, bodi
     if last.jd_tt < first.jd_tt:
         raise ValueError(f"the end {date_label(last.utc)} precedes the start {date_label(first.utc)}")
     with borrowed_or_opened(kernel, PlanetaryPositions) as positions:
-        # The speeds come from positions one hour either side.
+        # The speeds come from positions one hour either side, each read one
+        # light time earlier.
         margin = 1.0 / 24.0
-        positions.ephemeris.require(first.jd_tdb - margin, date_label(first.utc))
+        positions.ephemeris.require(first.jd_tdb - margin - LIGHT_TIME_MARGIN_DAYS, date_label(first.utc))
         positions.ephemeris.require(last.jd_tdb + margin, date_label(last.utc))
         events = _scan(_Sky(positions), chosen, first.jd_tt, last.jd_tt, progress)
     events.sort(key=lambda e: e.jd_tt)

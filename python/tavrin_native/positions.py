@@ -15,7 +15,7 @@ from typing import Any, NamedTuple
 
 import _tavrin_native as native
 
-from .ephemeris import BODY_CODES, Ephemeris
+from .ephemeris import BODY_CODES, LIGHT_TIME_MARGIN_DAYS, Ephemeris
 from .formatting import date_label
 from .nutation_tables import register_nutation_tables
 from .timescale import Instant, instant
@@ -194,10 +194,11 @@ class PlanetaryPositions:
         when = moment if isinstance(moment, Instant) else instant(moment)
         jd_tdb = when.jd_tdb
         covers = self.ephemeris.covers
-        if not (covers(jd_tdb) and covers(jd_tdb - rate_step_days) and covers(jd_tdb + rate_step_days)):
+        if not (covers(jd_tdb) and covers(jd_tdb - rate_step_days - LIGHT_TIME_MARGIN_DAYS)
+                and covers(jd_tdb + rate_step_days)):
             label = date_label(when.utc)
             self.ephemeris.require(jd_tdb, label)
-            raise ValueError(f"{label} is too close to the edge of the ephemeris for speeds "
+            raise ValueError(f"{label} is too close to the edge of the ephemeris for light time and speeds "
                              f"({self.ephemeris.coverage_text})")
         return self.at_tdb(jd_tdb, when.jd_tt, bodies, rate_step_days)
 
