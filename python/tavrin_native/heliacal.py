@@ -83,13 +83,15 @@ def heliacal_events(star: str, latitude: float, longitude: float, start: _dt.dat
     start = start or _dt.datetime.now(_dt.timezone.utc)
     with borrowed_or_opened(kernel) as ephemeris:
         # The searches look at the day before the start and up to a day past the end.
-        for moment in (start - _dt.timedelta(days=2), start + _dt.timedelta(days=days + 2)):
-            ephemeris.require(instant(moment).jd_tdb, f"{moment:%Y-%m-%d}")
+        first, last = start - _dt.timedelta(days=2), start + _dt.timedelta(days=days + 2)
+        span = instant(first).jd_tdb, instant(last).jd_tdb
+        ephemeris.require(span[0], f"{first:%Y-%m-%d}")
+        ephemeris.require(span[1], f"{last:%Y-%m-%d}")
         scale = time_scale(start, days)
         if not native.nutation_2000r06_series_ready():
             register_nutation_tables()
-        sun = native.TtToTdbEvaluator(ephemeris.geocentric("Sun"))
-        earth = native.TtToTdbEvaluator(ephemeris.barycentric("Earth"))
+        sun = native.TtToTdbEvaluator(ephemeris.geocentric("Sun", *span))
+        earth = native.TtToTdbEvaluator(ephemeris.barycentric("Earth", *span))
         star_eval = bright.evaluator()
         arcus = native.arcus_visionis(bright.magnitude, limiting_magnitude, extinction)
         # Both searches ask for the nutation of the same local noons.

@@ -15,7 +15,8 @@ from typing import Any, NamedTuple
 
 import _tavrin_native as native
 
-from .ephemeris import BODY_CODES, LIGHT_TIME_MARGIN_DAYS, Ephemeris
+from .ephemeris import (LIGHT_TIME_MARGIN_DAYS, Ephemeris, Segment, Spec, body_chain_at, segment_of_pair,
+                        segments_at, segments_of)
 from .formatting import date_label
 from .nutation_tables import register_nutation_tables
 from .timescale import Instant, instant
@@ -31,8 +32,6 @@ BODIES = ("Sun", "Moon", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranu
 ROUTE_PAIRS = ((10, 0), (3, 0), (399, 3), (301, 3), (1, 0), (199, 1), (2, 0), (299, 2),
                (4, 0), (5, 0), (6, 0), (7, 0), (8, 0), (9, 0))
 
-_BODY_CODES = {name: codes for name, codes in BODY_CODES.items() if name in BODIES}
-
 _ARCSEC = math.pi / (180.0 * 3600.0)
 
 # Bound once: the frames below are built three times for every request.
@@ -40,7 +39,6 @@ _cos, _sin, _radians = math.cos, math.sin, math.radians
 _nutation, _mean_obliquity = native.nutation_2000a, native.mean_obliquity_p03
 _new_record = tuple.__new__
 
-Spec = tuple[int, int, int]  # (start_i, end_i, data_type) of one segment
 Routes = list[Spec]
 BodySpecs = dict[str, list[Spec]]
 Row = tuple[float, float, float]
@@ -56,47 +54,16 @@ class Position(NamedTuple):
     retrograde: bool
 
 
-def _segments_by_pair(catalog: dict[str, Any], jd_tdb: float) -> dict[tuple[int, int], Spec]:
-    """(target, center) -> (start_i, end_i, data_type) of the segment that
-    covers the epoch; a later segment takes precedence over an earlier one."""
-    segments = {}
-    for summary in catalog["summaries"]:
-        start_et, end_et, target, center, _frame, data_type, start_i, end_i = summary["descriptor"]
-        if start_et <= (jd_tdb - J2000) * SECONDS_PER_DAY <= end_et:
-            segments[(target, center)] = (start_i, end_i, data_type)
-    return segments
-
-
-def _segment(segments: dict[tuple[int, int], Spec], pair: tuple[int, int]) -> Spec:
-    try:
-        return segments[pair]
-    except KeyError:
-        raise ValueError(f"kernel has no segment of target {pair[0]} about center {pair[1]} "
-                         "covering the epoch") from None
-
-
-def _chain_to_barycentre(segments: dict[tuple[int, int], Spec], code: int) -> list[Spec]:
-    """Segments from a body to the solar-system barycentre (code 0)."""
-    chain = []
-    while code != 0:
-        pair = next((p for p in segments if p[0] == code), None)
-        if pair is None or len(chain) > 8:
-            raise ValueError(f"kernel has no chain of segments from body {code} to the barycentre")
-        chain.append(segments[pair])
-        code = pair[1]
-    return chain
+def _route_specs(segments: list[Segment], jd_tdb: float) -> tuple[Routes, BodySpecs]:
+    at = segments_at(segments, jd_tdb)
+    routes = [segment_of_pair(at, pair)[4] for pair in ROUTE_PAIRS]
+    return routes, {name: [s[4] for s in body_chain_at(at, name)] for name in BODIES}
 
 
 def route_specs(catalog: dict[str, Any], jd_tdb: float) -> tuple[Routes, BodySpecs]:
     """The 14 route specs and the body specs of the planetary evaluator for
     a kernel's catalogue at an epoch (TDB Julian day)."""
-    segments = _segments_by_pair(catalog, jd_tdb)
-    routes = [_segment(segments, pair) for pair in ROUTE_PAIRS]
-    bodies = {}
-    for name, (planet, barycentre) in _BODY_CODES.items():
-        code = planet if any(p[0] == planet for p in segments) else barycentre
-        bodies[name] = _chain_to_barycentre(segments, code)
-    return routes, bodies
+    return _route_specs(segments_of(catalog), jd_tdb)
 
 
 class _RouteCache:
@@ -106,18 +73,17 @@ class _RouteCache:
     epoch exactly on a segment end is worked out afresh."""
 
     def __init__(self, catalog: dict[str, Any]) -> None:
-        self._catalog = catalog
-        ends = {t for summary in catalog["summaries"] for t in summary["descriptor"][:2]}
-        self._ends = sorted(J2000 + t / SECONDS_PER_DAY for t in ends)
+        self._segments = segments_of(catalog)
+        self._ends = sorted({t for s in self._segments for t in s[2:4]})
         self._specs: dict[int, tuple[Routes, BodySpecs]] = {}
 
     def at(self, jd_tdb: float) -> tuple[Routes, BodySpecs]:
         interval = bisect.bisect_left(self._ends, jd_tdb)
         if interval < len(self._ends) and self._ends[interval] == jd_tdb:
-            return route_specs(self._catalog, jd_tdb)
+            return _route_specs(self._segments, jd_tdb)
         specs = self._specs.get(interval)
         if specs is None:
-            specs = self._specs[interval] = route_specs(self._catalog, jd_tdb)
+            specs = self._specs[interval] = _route_specs(self._segments, jd_tdb)
         return specs
 
 
