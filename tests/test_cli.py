@@ -84,6 +84,13 @@ def test_bad_kernel_gives_one_line_error(tmp_path, capsys):
     assert err == "tavrin-native: error: failed to read full DAF record\n"
 
 
+@pytest.mark.parametrize("kernel, reason", [("/nonexistent/de999.bsp", "no such file"), ("{tmp}", "it is a directory")])
+def test_catalog_names_a_kernel_it_cannot_open(tmp_path, capsys, kernel, reason):
+    kernel = kernel.replace("{tmp}", str(tmp_path))
+    assert cli.main(["catalog", "--kernel", kernel]) == 1
+    assert capsys.readouterr().err == f"tavrin-native: error: cannot open kernel {kernel}: {reason}\n"
+
+
 def test_a_kernel_refused_at_set_up_is_closed(tmp_path, de421_path, monkeypatch):
     # `refused` holds the error while counting: its traceback reaches the half-built object.
     one_body = spk_writers.write_chebyshev(tmp_path / "one.bsp", 2, np.zeros((2, 3, 3)), init=0.0, intlen=86400.0)

@@ -90,13 +90,18 @@ def _tdb_date(jd_tdb: float) -> str:
     return f"{moment:%Y-%m-%d}"
 
 
-def _open_kernel(path: str):
+def check_kernel_path(path: str) -> None:
+    """Raises an OSError naming the path when no kernel file can be read there."""
     if not os.path.exists(path):
         raise FileNotFoundError(f"cannot open kernel {path}: no such file")
     if os.path.isdir(path):
         raise IsADirectoryError(f"cannot open kernel {path}: it is a directory")
     if not os.access(path, os.R_OK):
         raise PermissionError(f"cannot open kernel {path}: permission denied")
+
+
+def _open_kernel(path: str):
+    check_kernel_path(path)
     try:
         return native.open_spk_kernel(path)
     except (RuntimeError, ValueError) as exc:
