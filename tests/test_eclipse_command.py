@@ -108,6 +108,7 @@ def test_command_table_and_json(capsys):
 @pytest.mark.parametrize("argv, message", [
     (["--from", "2024-13-01", "--to", "2025-01-01"], "cannot read the date '2024-13-01'"),
     (["--from", "1800-01-01", "--to", "1901-01-01"], "1800-01-01 is outside the ephemeris"),
+    (["--from", "1899-07-30T06:00", "--to", "1901-01-01"], "1899-07-30 06:00:00 UTC is outside the ephemeris"),
     (["--from", "2025-01-01", "--to", "2024-01-01"], "the end date must come after the start date"),
     (["--from", "2024-01-01", "--to", "2025-01-01", "--kernel", "/nonexistent.bsp"], "cannot open kernel"),
 ])

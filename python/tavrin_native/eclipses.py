@@ -26,6 +26,7 @@ from typing import NamedTuple
 import _tavrin_native as native
 
 from .ephemeris import LIGHT_TIME_MARGIN_DAYS, Ephemeris, borrowed_or_opened
+from .formatting import date_label
 from .nutation_tables import register_nutation_tables
 from .positions import true_of_date_frame
 from .timescale import Instant, instant, instant_from_tt, tt_from_tdb
@@ -285,8 +286,8 @@ def _find(eph, first, last, kind, progress):
     # Candidates are searched a little beyond both ends: greatest eclipse
     # may lie up to a quarter day from its syzygy candidate.
     margin = 2.0
-    eph.require(first.jd_tdb - margin, f"{first.utc:%Y-%m-%d}")
-    eph.require(last.jd_tdb + margin, f"{last.utc:%Y-%m-%d}")
+    eph.require(first.jd_tdb - margin, date_label(first.utc))
+    eph.require(last.jd_tdb + margin, date_label(last.utc))
     if not native.nutation_2000r06_series_ready():
         register_nutation_tables()
     # Refinement reads up to a quarter day beyond a candidate, and the Sun

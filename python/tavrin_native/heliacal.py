@@ -14,6 +14,7 @@ from typing import NamedTuple
 import _tavrin_native as native
 
 from .ephemeris import borrowed_or_opened
+from .formatting import date_label
 from .nutation_tables import register_nutation_tables
 from .stars import star_named
 from .timescale import instant, instant_from_tt
@@ -82,11 +83,11 @@ def heliacal_events(star: str, latitude: float, longitude: float, start: _dt.dat
         raise ValueError(f"the number of days must be positive, not {days}")
     start = start or _dt.datetime.now(_dt.timezone.utc)
     with borrowed_or_opened(kernel) as ephemeris:
-        # The searches look at the day before the start and up to a day past the end.
-        first, last = start - _dt.timedelta(days=2), start + _dt.timedelta(days=days + 2)
-        span = instant(first).jd_tdb, instant(last).jd_tdb
-        ephemeris.require(span[0], f"{first:%Y-%m-%d}")
-        ephemeris.require(span[1], f"{last:%Y-%m-%d}")
+        # The searches look at the day before the start and up to a day past
+        # the end; the refusal names the span as the user gave it.
+        span = (instant(start - _dt.timedelta(days=2)).jd_tdb, instant(start + _dt.timedelta(days=days + 2)).jd_tdb)
+        ephemeris.require(span[0], date_label(start))
+        ephemeris.require(span[1], f"{date_label(start)} + {days} days")
         scale = time_scale(start, days)
         if not native.nutation_2000r06_series_ready():
             register_nutation_tables()
