@@ -14,7 +14,7 @@ import _tavrin_native as native
 
 from .formatting import KM_PER_AU
 from .positions import PlanetaryPositions
-from .timescale import Instant, instant
+from .timescale import instant
 
 HOUSE_SYSTEMS = {"P": "Placidus", "K": "Koch", "O": "Porphyry", "R": "Regiomontanus", "C": "Campanus",
                  "E": "Equal", "W": "Whole sign"}
@@ -94,7 +94,7 @@ def calculate_chart(moment, latitude: float, longitude: float, house_system: str
     if house_system not in HOUSE_SYSTEMS:
         raise ValueError(f"unknown house system {house_system!r}: use one of {', '.join(HOUSE_SYSTEMS)}")
     _check_place(latitude, longitude)
-    when = moment if isinstance(moment, Instant) else instant(moment)
+    when = instant(moment)
     with PlanetaryPositions(kernel) as ephemeris:
         positions = ephemeris.at(when)
     # The positions registered the nutation tables the sidereal time needs.

@@ -27,7 +27,7 @@ import _tavrin_native as native
 
 from .ephemeris import LIGHT_TIME_MARGIN_DAYS, Ephemeris, borrowed_or_opened
 from .formatting import date_label
-from .nutation_tables import register_nutation_tables
+from .nutation_tables import ensure_nutation_tables
 from .positions import true_of_date_frame
 from .timescale import Instant, instant, instant_from_tt, tt_from_tdb
 
@@ -274,8 +274,7 @@ def find_eclipses(start, end, kind="both", ephemeris=None, progress=None):
     fraction done. Returns a list of `Eclipse`."""
     if kind not in KINDS:
         raise ValueError(f"unknown eclipse kind {kind!r}: expected one of {', '.join(KINDS)}")
-    first = start if isinstance(start, Instant) else instant(start)
-    last = end if isinstance(end, Instant) else instant(end)
+    first, last = instant(start), instant(end)
     if not first.jd_tt < last.jd_tt:
         raise ValueError("the end date must come after the start date")
     with borrowed_or_opened(ephemeris) as eph:
@@ -288,8 +287,7 @@ def _find(eph, first, last, kind, progress):
     margin = 2.0
     eph.require(first.jd_tdb - margin, date_label(first.utc))
     eph.require(last.jd_tdb + margin, date_label(last.utc))
-    if not native.nutation_2000r06_series_ready():
-        register_nutation_tables()
+    ensure_nutation_tables()
     # Refinement reads up to a quarter day beyond a candidate, and the Sun
     # and Moon one light time earlier.
     reach = margin + _REFINE_HALF_WIDTH_DAYS + LIGHT_TIME_MARGIN_DAYS

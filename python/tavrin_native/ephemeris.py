@@ -14,8 +14,7 @@ from pathlib import Path
 
 import _tavrin_native as native
 
-J2000 = 2451545.0
-SECONDS_PER_DAY = 86400.0
+from .timescale import J2000, SECONDS_PER_DAY
 
 # Apparent positions read each body one light time before the epoch asked:
 # at most about 6.8 hours, Pluto's at 49 au. A date within this of the start
@@ -75,7 +74,7 @@ def body_chain_at(at: dict[tuple[int, int], Segment], name: str) -> list[Segment
     among those covering an epoch (`segments_at`)."""
     planet, barycentre = BODY_CODES[name]
     code = planet if any(pair[0] == planet for pair in at) else barycentre
-    chain = []
+    chain: list[Segment] = []
     while code != 0:
         pair = next((pair for pair in at if pair[0] == code), None)
         if pair is None or len(chain) > 8:

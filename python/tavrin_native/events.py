@@ -124,8 +124,7 @@ def find_events(start: _dt.datetime | Instant, end: _dt.datetime | Instant, bodi
     a `PlanetaryPositions` (default: JPL DE421); `progress` receives the
     fraction of the span done."""
     chosen = body_names(bodies)
-    first = start if isinstance(start, Instant) else instant(start)
-    last = end if isinstance(end, Instant) else instant(end)
+    first, last = instant(start), instant(end)
     if last.jd_tt < first.jd_tt:
         raise ValueError(f"the end {date_label(last.utc)} precedes the start {date_label(first.utc)}")
     with borrowed_or_opened(kernel, PlanetaryPositions) as positions:

@@ -15,11 +15,9 @@ import _tavrin_native as native
 
 from .ephemeris import borrowed_or_opened
 from .formatting import date_label
-from .nutation_tables import register_nutation_tables
+from .nutation_tables import ensure_nutation_tables
 from .stars import star_named
-from .timescale import instant, instant_from_tt
-
-SECONDS_PER_DAY = 86400.0
+from .timescale import SECONDS_PER_DAY, instant, instant_from_tt
 
 
 class HeliacalMorning(NamedTuple):
@@ -89,8 +87,7 @@ def heliacal_events(star: str, latitude: float, longitude: float, start: _dt.dat
         ephemeris.require(span[0], date_label(start))
         ephemeris.require(span[1], f"{date_label(start)} + {days} days")
         scale = time_scale(start, days)
-        if not native.nutation_2000r06_series_ready():
-            register_nutation_tables()
+        ensure_nutation_tables()
         sun = native.TtToTdbEvaluator(ephemeris.geocentric("Sun", *span))
         earth = native.TtToTdbEvaluator(ephemeris.barycentric("Earth", *span))
         star_eval = bright.evaluator()

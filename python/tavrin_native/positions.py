@@ -18,11 +18,8 @@ import _tavrin_native as native
 from .ephemeris import (LIGHT_TIME_MARGIN_DAYS, Ephemeris, Segment, Spec, body_chain_at, segment_of_pair,
                         segments_at, segments_of)
 from .formatting import date_label
-from .nutation_tables import register_nutation_tables
-from .timescale import Instant, instant
-
-J2000 = 2451545.0
-SECONDS_PER_DAY = 86400.0
+from .nutation_tables import ensure_nutation_tables
+from .timescale import J2000, Instant, instant
 
 BODIES = ("Sun", "Moon", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto")
 
@@ -127,10 +124,9 @@ class PlanetaryPositions:
     (or leaving a ``with`` block) closes only a kernel this object opened."""
 
     def __init__(self, kernel: "str | Path | Ephemeris | None" = None) -> None:
-        if not native.nutation_2000r06_series_ready():
-            register_nutation_tables()
-        self._owns_ephemeris = not isinstance(kernel, Ephemeris)
-        self.ephemeris = Ephemeris(kernel) if self._owns_ephemeris else kernel
+        ensure_nutation_tables()
+        self.ephemeris: Ephemeris = kernel if isinstance(kernel, Ephemeris) else Ephemeris(kernel)
+        self._owns_ephemeris = self.ephemeris is not kernel
         try:
             self.path: str = self.ephemeris.path
             self.kernel: native.NativeSpkKernelHandle = self.ephemeris.handle
@@ -149,15 +145,14 @@ class PlanetaryPositions:
     def __enter__(self) -> "PlanetaryPositions":
         return self
 
-    def __exit__(self, *exc: object) -> bool:
+    def __exit__(self, *exc: object) -> None:
         self.close()
-        return False
 
     def at(self, moment: "_dt.datetime | Instant", bodies: Sequence[str] = BODIES,
            rate_step_days: float = 1.0 / 24.0) -> list[Position]:
         """Positions at a datetime (UTC when naive) or an `Instant`; the speed
         is the central difference of apparent longitudes one step either side."""
-        when = moment if isinstance(moment, Instant) else instant(moment)
+        when = instant(moment)
         jd_tdb = when.jd_tdb
         covers = self.ephemeris.covers
         if not (covers(jd_tdb) and covers(jd_tdb - rate_step_days - LIGHT_TIME_MARGIN_DAYS)

@@ -75,9 +75,12 @@ def _moment_from_jd(jd: float) -> _dt.datetime:
     return _J2000_MOMENT + _dt.timedelta(days=jd - J2000)
 
 
-def instant(moment: _dt.datetime) -> Instant:
+def instant(moment: "_dt.datetime | Instant") -> Instant:
     """The instant of an aware datetime (a naive one is taken as UTC). From
-    1972 on the time is UTC; before 1972 it is Universal Time (UT1)."""
+    1972 on the time is UTC; before 1972 it is Universal Time (UT1). An
+    `Instant` is returned as it is."""
+    if isinstance(moment, Instant):
+        return moment
     if moment.tzinfo is None:
         moment = moment.replace(tzinfo=UTC)
     elif moment.tzinfo is not UTC:
@@ -87,8 +90,7 @@ def instant(moment: _dt.datetime) -> Instant:
     if moment >= _UTC_START:
         ensure_leap_seconds()
         jd_tdb = J2000 + native.jd_utc_to_et_seconds_past_j2000(jd) / SECONDS_PER_DAY
-        # TDB − TT changes by under 1e-7 s per second: one correction is exact.
-        jd_tt = jd_tdb - (tdb_from_tt(jd_tdb) - jd_tdb)
+        jd_tt = tt_from_tdb(jd_tdb)
         return Instant(moment, jd_tt, jd_tdb, jd_tt - model(jd_tt) / SECONDS_PER_DAY)
     # Universal Time: ΔT is a function of TT, which it defines; it changes by
     # well under a millisecond a day, so one correction settles it.
