@@ -71,3 +71,24 @@ def kepler_state(t_seconds, *, a=1.5e8, e=0.2, inclination=0.3, node=0.7, periap
         return (x * cn - y * sn, x * sn + y * cn, z)
 
     return to_space(*in_plane[0]) + to_space(*in_plane[1])
+
+
+def write_cut_copy(path, source, cuts):
+    """Every segment of the SPK kernel `source`, cut into consecutive pieces
+    at `cuts` (TDB seconds past J2000, the first and last bounding the copy):
+    one segment per piece and pair, the pieces in time order."""
+    reader = spiceypy.dafopr(str(source))
+    try:
+        segments = []
+        spiceypy.dafbfs(reader)
+        while spiceypy.daffna():
+            segments.append((spiceypy.dafgs(5), spiceypy.dafgn()))
+
+        def writer(handle):
+            for begin, end in zip(cuts, cuts[1:]):
+                for descriptor, name in segments:
+                    spiceypy.spksub(reader, descriptor, name, begin, end, handle)
+
+        return _write(path, writer)
+    finally:
+        spiceypy.dafcls(reader)

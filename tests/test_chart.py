@@ -8,7 +8,10 @@ import swisseph as swe
 
 from tavrin_native import cli
 from tavrin_native.chart import HOUSE_SYSTEMS, calculate_chart, house_of
+from tavrin_native.eclipses import find_eclipses
 from tavrin_native.ephemeris import Ephemeris
+from tavrin_native.events import find_events
+from tavrin_native.heliacal import heliacal_events
 from tavrin_native.positions import PlanetaryPositions
 from tavrin_native.timescale import instant
 
@@ -98,6 +101,31 @@ def test_an_open_ephemeris_stays_open():
         assert chart.kernel == ephemeris.path
         assert len(ephemeris.handle.catalog()["summaries"]) > 0
     assert chart.cusps == tuple((chart.angles.asc + 30.0 * k) % 360.0 for k in range(12))
+
+
+def positions_in_a_block(kernel):
+    with PlanetaryPositions(kernel):
+        pass
+
+
+CALLS_WITH_A_KERNEL = {
+    "calculate_chart": lambda k: calculate_chart(dt.datetime(2001, 5, 6, 7, 8), 10.0, 20.0, "E", k),
+    "find_events": lambda k: find_events(dt.datetime(2024, 1, 1), dt.datetime(2024, 1, 3), ["Sun"], k),
+    "find_events on positions": lambda k: find_events(dt.datetime(2024, 1, 1), dt.datetime(2024, 1, 3), ["Sun"],
+                                                      PlanetaryPositions(k)),
+    "find_eclipses": lambda k: find_eclipses(dt.datetime(2024, 3, 1), dt.datetime(2024, 4, 1), "both", k),
+    "heliacal_events": lambda k: heliacal_events("Sirius", 30.0, 31.0, dt.datetime(2024, 7, 1), 5, kernel=k),
+    "PlanetaryPositions": lambda k: PlanetaryPositions(k).close(),
+    "with PlanetaryPositions": positions_in_a_block,
+}
+
+
+@pytest.mark.parametrize("call", CALLS_WITH_A_KERNEL.values(), ids=CALLS_WITH_A_KERNEL)
+def test_a_callers_ephemeris_is_left_open(call):
+    # The catalogue is kept in memory; reading a segment needs the file open.
+    with Ephemeris() as ephemeris:
+        call(ephemeris)
+        assert ephemeris.handle.load_segment_evaluator(*ephemeris.segment(10, 0)).evaluate(2451545.0)
 
 
 def test_placidus_at_polar_latitudes_is_one_line_and_exit_1(capsys):

@@ -4,10 +4,16 @@ import json
 import subprocess
 import sys
 
+import numpy as np
 import pytest
+import spk_writers
+from descriptors import descriptors_on
 
+import _tavrin_native
 from tavrin_native import cli
 from tavrin_native.commands.catalog import tdb_calendar
+from tavrin_native.ephemeris import Ephemeris
+from tavrin_native.positions import PlanetaryPositions
 
 
 def test_catalog_of_the_default_kernel(capsys):
@@ -55,12 +61,51 @@ def test_positions_errors_are_one_line(capsys, argv, message):
     assert err.startswith("tavrin-native: error: ") and message in err and err.count("\n") == 1
 
 
+@pytest.mark.parametrize("argv, message", [
+    (["positions", "--date", "1899-07-29T02:00"], "1899-07-29 02:00:00 UTC is too close to the edge of the ephemeris"),
+    (["chart", "--date", "1899-07-29T03:00", "--lat", "10", "--lon", "10"],
+     "1899-07-29 03:00:00 UTC is too close to the edge of the ephemeris"),
+    (["events", "--from", "1899-07-29T02:00", "--to", "1899-08-02"],
+     "1899-07-29 02:00:00 UTC is outside the ephemeris"),
+])
+def test_hours_after_the_start_of_the_kernel_are_named(capsys, argv, message):
+    # Light time (Pluto's, some 6.5 hours) reaches back before the first epoch of DE421.
+    assert cli.main(argv) == 1
+    err = capsys.readouterr().err
+    assert err.startswith(f"tavrin-native: error: {message}") and err.count("\n") == 1
+    assert err.endswith("(DE421 covers 1899-07-29 to 2053-10-09)\n")
+
+
 def test_bad_kernel_gives_one_line_error(tmp_path, capsys):
     bad = tmp_path / "bad.bsp"
     bad.write_bytes(b"not a kernel")
     assert cli.main(["catalog", "--kernel", str(bad)]) == 1
     err = capsys.readouterr().err
     assert err == "tavrin-native: error: failed to read full DAF record\n"
+
+
+@pytest.mark.parametrize("kernel, reason", [("/nonexistent/de999.bsp", "no such file"), ("{tmp}", "it is a directory")])
+def test_catalog_names_a_kernel_it_cannot_open(tmp_path, capsys, kernel, reason):
+    kernel = kernel.replace("{tmp}", str(tmp_path))
+    assert cli.main(["catalog", "--kernel", kernel]) == 1
+    assert capsys.readouterr().err == f"tavrin-native: error: cannot open kernel {kernel}: {reason}\n"
+
+
+def test_a_kernel_refused_at_set_up_is_closed(tmp_path, de421_path, monkeypatch):
+    # `refused` holds the error while counting: its traceback reaches the half-built object.
+    one_body = spk_writers.write_chebyshev(tmp_path / "one.bsp", 2, np.zeros((2, 3, 3)), init=0.0, intlen=86400.0)
+    with pytest.raises(ValueError, match="has no chain of segments") as refused:
+        Ephemeris(one_body)
+    assert descriptors_on(one_body) == 0
+
+    def no_evaluator(kernel):
+        raise RuntimeError("no evaluator")
+
+    monkeypatch.setattr(_tavrin_native, "NativePlanetaryEvaluator", no_evaluator)
+    before = descriptors_on(de421_path)
+    with pytest.raises(RuntimeError, match="no evaluator") as refused:
+        PlanetaryPositions(de421_path)
+    assert descriptors_on(de421_path) == before
 
 
 def test_tdb_calendar_conversion():

@@ -1,13 +1,18 @@
 """The eclipse finder of the companion package and the ``eclipses`` command,
-against Swiss Ephemeris (Moshier mode) over the span of DE421."""
+against Swiss Ephemeris (Moshier mode) over the span of DE421, and the
+searches on a kernel cut in time."""
 
 import datetime as dt
 import json
 
 import pytest
+import spk_writers
 
-from tavrin_native import cli
+from tavrin_native import cli, default_kernel_path
 from tavrin_native.eclipses import find_eclipses
+from tavrin_native.ephemeris import Ephemeris
+from tavrin_native.heliacal import heliacal_events
+from tavrin_native.positions import PlanetaryPositions
 from tavrin_native.timescale import instant
 
 swe = pytest.importorskip("swisseph")
@@ -103,6 +108,7 @@ def test_command_table_and_json(capsys):
 @pytest.mark.parametrize("argv, message", [
     (["--from", "2024-13-01", "--to", "2025-01-01"], "cannot read the date '2024-13-01'"),
     (["--from", "1800-01-01", "--to", "1901-01-01"], "1800-01-01 is outside the ephemeris"),
+    (["--from", "1899-07-30T06:00", "--to", "1901-01-01"], "1899-07-30 06:00:00 UTC is outside the ephemeris"),
     (["--from", "2025-01-01", "--to", "2024-01-01"], "the end date must come after the start date"),
     (["--from", "2024-01-01", "--to", "2025-01-01", "--kernel", "/nonexistent.bsp"], "cannot open kernel"),
 ])
@@ -111,3 +117,46 @@ def test_command_errors_are_one_line(capsys, argv, message):
     captured = capsys.readouterr()
     assert captured.out == ""
     assert captured.err.startswith("tavrin-native: error: " + message) and captured.err.count("\n") == 1
+
+
+def seconds_past_j2000(*date):
+    return (instant(dt.datetime(*date)).jd_tdb - 2451545.0) * 86400.0
+
+
+@pytest.fixture(scope="module")
+def cut_kernel(tmp_path_factory):
+    """DE421 over 2024, every pair in two segments that meet on 2024-06-15,
+    as kernels split in time are."""
+    return str(spk_writers.write_cut_copy(tmp_path_factory.mktemp("cut") / "cut.bsp", default_kernel_path(),
+                                          [seconds_past_j2000(*d) for d in ((2024, 1, 1), (2024, 6, 15),
+                                                                            (2025, 1, 1))]))
+
+
+def test_a_kernel_cut_in_time_serves_each_side_of_the_cut(cut_kernel):
+    first, last = dt.datetime(2024, 7, 1), dt.datetime(2024, 12, 20)
+    with Ephemeris(cut_kernel) as cut, Ephemeris() as whole:
+        assert cut.coverage_text == "cut.bsp covers 2024-01-01 to 2025-01-01"
+        found = find_eclipses(first, last, "both", cut)
+        assert [(e.kind, e.type) for e in found] == [("lunar", "partial"), ("solar", "annular")]
+        # The copied segments agree with DE421's to about 10 micrometres.
+        for ours, theirs in zip(found, find_eclipses(first, last, "both", whole), strict=True):
+            assert (ours.kind, ours.type) == (theirs.kind, theirs.type)
+            assert abs(ours.when.jd_tt - theirs.when.jd_tt) * 86400.0 < 0.01
+            assert (ours.magnitude, ours.gamma) == pytest.approx((theirs.magnitude, theirs.gamma), abs=1e-8)
+        jd = instant(dt.datetime(2024, 9, 1)).jd_tdb
+        assert cut.geocentric("Moon", jd, jd + 1.0).evaluate(jd) == pytest.approx(
+            whole.geocentric("Moon").evaluate(jd), abs=1e-4)
+        ours, theirs = PlanetaryPositions(cut).at(first), PlanetaryPositions(whole).at(first)
+        assert [p.longitude for p in ours] == pytest.approx([p.longitude for p in theirs], abs=1e-9)
+        rising = [heliacal_events("Sirius", 30.0, 31.2, dt.datetime(2024, 7, 1), 60, kernel=k).rising
+                  for k in (cut, whole)]
+        assert rising[0].utc.month == 8 and rising[0].jd_ut == pytest.approx(rising[1].jd_ut, abs=1e-7)
+        with pytest.raises(ValueError, match="^kernel cut.bsp passes to new segments for Moon on 2024-06-15, "):
+            cut.barycentric("Moon")
+
+
+def test_a_search_across_the_cut_is_one_line(cut_kernel, capsys):
+    assert cli.main(["eclipses", "--from", "2024-03-01", "--to", "2024-10-01", "--kernel", cut_kernel]) == 1
+    assert capsys.readouterr().err == (
+        "tavrin-native: error: kernel cut.bsp passes to new segments for Sun on 2024-06-15, within the span asked "
+        "for: ask for the dates on either side of it separately\n")

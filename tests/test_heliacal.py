@@ -579,6 +579,10 @@ def test_command_reports_not_found_as_null(capsys):
     (["--star", "Sirius", "--lat", "30", "--lon", "-200"], "longitude -200.0 is outside"),
     (["--star", "Sirius", "--lat", "30", "--lon", "31", "--days", "0"], "days must be positive"),
     (["--star", "Sirius", "--lat", "30", "--lon", "31", "--from", "2053-06-01"], "outside the ephemeris"),
+    (["--star", "Sirius", "--lat", "30", "--lon", "31", "--from", "2053-09-01", "--days", "60"],
+     "error: 2053-09-01 + 60 days is outside the ephemeris (DE421 covers"),
+    (["--star", "Sirius", "--lat", "30", "--lon", "31", "--from", "1899-07-30T06:00"],
+     "error: 1899-07-30 06:00:00 UTC is outside the ephemeris (DE421 covers"),
     (["--star", "Sirius", "--lat", "30", "--lon", "31", "--from", "1 May"], "cannot read the date"),
 ])
 def test_command_errors_are_one_line(capsys, argv, message):

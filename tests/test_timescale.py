@@ -3,6 +3,8 @@ dates before 1972 through the whole positions chain, and the errors a
 person sees from the command line."""
 
 import datetime as dt
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -10,7 +12,7 @@ from skyfield.api import load as skyfield_load
 from skyfield.api import load_file
 from skyfield.framelib import ecliptic_frame
 
-from tavrin_native import cli, timescale
+from tavrin_native import cli, leap_seconds_kernel_path, timescale
 from tavrin_native.delta_t import delta_t_model
 from tavrin_native.positions import PlanetaryPositions
 
@@ -100,3 +102,18 @@ def test_dates_before_1972_work_in_the_positions_command(capsys):
     for date in ("1900-01-01", "1950-06-15T12:00", "2050-01-01"):
         assert cli.main(["positions", "--date", date, "--json"]) == 0
         assert '"utc"' in capsys.readouterr().out
+
+
+def test_a_leap_seconds_kernel_the_user_loads_stays_in_force(tmp_path):
+    # A table with one more leap second, at 2020 January 1. A fresh process:
+    # the table is process-wide and the first instant() is what is tested.
+    table = leap_seconds_kernel_path().read_text()
+    assert "37, @2017-JAN-1 )" in table
+    custom = tmp_path / "custom.tls"
+    custom.write_text(table.replace("37, @2017-JAN-1 )", "37, @2017-JAN-1\n 38, @2020-JAN-1 )"))
+    script = ("import datetime as dt, tavrin_native as t\n"
+              f"t.load_leap_seconds({str(custom)!r})\n"
+              "when = t.instant(dt.datetime(2024, 1, 1))\n"
+              "print(round((when.jd_tt - 2460310.5) * 86400.0, 3))\n")
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, check=True)
+    assert run.stdout == "70.184\n"  # TT - UTC: 38 s + 32.184 s

@@ -12,10 +12,9 @@ from typing import NamedTuple
 
 import _tavrin_native as native
 
-from .ephemeris import Ephemeris
 from .formatting import KM_PER_AU
 from .positions import PlanetaryPositions
-from .timescale import Instant, instant
+from .timescale import instant
 
 HOUSE_SYSTEMS = {"P": "Placidus", "K": "Koch", "O": "Porphyry", "R": "Regiomontanus", "C": "Campanus",
                  "E": "Equal", "W": "Whole sign"}
@@ -95,13 +94,9 @@ def calculate_chart(moment, latitude: float, longitude: float, house_system: str
     if house_system not in HOUSE_SYSTEMS:
         raise ValueError(f"unknown house system {house_system!r}: use one of {', '.join(HOUSE_SYSTEMS)}")
     _check_place(latitude, longitude)
-    when = moment if isinstance(moment, Instant) else instant(moment)
-    ephemeris = PlanetaryPositions(kernel)
-    try:
+    when = instant(moment)
+    with PlanetaryPositions(kernel) as ephemeris:
         positions = ephemeris.at(when)
-    finally:
-        if not isinstance(kernel, Ephemeris):
-            ephemeris.close()
     # The positions registered the nutation tables the sidereal time needs.
     armc, obliquity, _dpsi, mc, asc, vertex, east_point = native.reduce_local_angles(
         when.jd_ut1, when.jd_tt, latitude, longitude)

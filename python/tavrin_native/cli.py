@@ -28,7 +28,7 @@ def main(argv=None) -> int:
     parser = build_parser()
     args = parser.parse_args(argv)
     if args.command is None:
-        args = parser.parse_args([COMMANDS[0].__name__.rsplit(".", 1)[-1]])
+        args = parser.parse_args(["positions"])
     try:
         return args.handler(args)
     except BrokenPipeError:

@@ -114,10 +114,6 @@ class DeltaT:
         i = min(max(bisect.bisect_right(self._lowers, year) - 1, 0), len(self._pieces) - 1)
         return _value(self._pieces[i], year)
 
-    def covers_daily(self, jd_tt: float) -> bool:
-        """Whether the daily IERS-derived values cover the TT Julian day."""
-        return self.daily_start <= jd_tt <= self.daily_end
-
     def __call__(self, jd_tt: float) -> float:
         if self.daily_start <= jd_tt <= self.daily_end:
             i = bisect.bisect_right(self._daily_tt, jd_tt) - 1

@@ -25,8 +25,9 @@ from typing import NamedTuple
 
 import _tavrin_native as native
 
-from .ephemeris import Ephemeris
-from .nutation_tables import register_nutation_tables
+from .ephemeris import LIGHT_TIME_MARGIN_DAYS, Ephemeris, borrowed_or_opened
+from .formatting import date_label
+from .nutation_tables import ensure_nutation_tables
 from .positions import true_of_date_frame
 from .timescale import Instant, instant, instant_from_tt, tt_from_tdb
 
@@ -90,10 +91,10 @@ class _ApparentSunMoon:
     each body one light time earlier as seen from the Earth's barycentric
     position, then aberrated by the Earth's barycentric velocity."""
 
-    def __init__(self, ephemeris: Ephemeris):
-        self._earth = ephemeris.barycentric("Earth")
-        self._sun = ephemeris.barycentric("Sun")
-        self._moon = ephemeris.barycentric("Moon")
+    def __init__(self, ephemeris: Ephemeris, start: float, end: float):
+        self._earth = ephemeris.barycentric("Earth", start, end)
+        self._sun = ephemeris.barycentric("Sun", start, end)
+        self._moon = ephemeris.barycentric("Moon", start, end)
 
     @staticmethod
     def _retarded(body, observer, jd_tdb, iterations):
@@ -273,28 +274,25 @@ def find_eclipses(start, end, kind="both", ephemeris=None, progress=None):
     fraction done. Returns a list of `Eclipse`."""
     if kind not in KINDS:
         raise ValueError(f"unknown eclipse kind {kind!r}: expected one of {', '.join(KINDS)}")
-    first = start if isinstance(start, Instant) else instant(start)
-    last = end if isinstance(end, Instant) else instant(end)
+    first, last = instant(start), instant(end)
     if not first.jd_tt < last.jd_tt:
         raise ValueError("the end date must come after the start date")
-    own = not isinstance(ephemeris, Ephemeris)
-    eph = Ephemeris(ephemeris) if own else ephemeris
-    try:
+    with borrowed_or_opened(ephemeris) as eph:
         return _find(eph, first, last, kind, progress)
-    finally:
-        if own:
-            eph.close()
 
 
 def _find(eph, first, last, kind, progress):
     # Candidates are searched a little beyond both ends: greatest eclipse
     # may lie up to a quarter day from its syzygy candidate.
     margin = 2.0
-    eph.require(first.jd_tdb - margin, f"{first.utc:%Y-%m-%d}")
-    eph.require(last.jd_tdb + margin, f"{last.utc:%Y-%m-%d}")
-    if not native.nutation_2000r06_series_ready():
-        register_nutation_tables()
-    sun, moon = eph.geocentric("Sun"), eph.geocentric("Moon")
+    eph.require(first.jd_tdb - margin, date_label(first.utc))
+    eph.require(last.jd_tdb + margin, date_label(last.utc))
+    ensure_nutation_tables()
+    # Refinement reads up to a quarter day beyond a candidate, and the Sun
+    # and Moon one light time earlier.
+    reach = margin + _REFINE_HALF_WIDTH_DAYS + LIGHT_TIME_MARGIN_DAYS
+    lo, hi = max(first.jd_tdb - reach, eph.start), min(last.jd_tdb + reach, eph.end)
+    sun, moon = eph.geocentric("Sun", lo, hi), eph.geocentric("Moon", lo, hi)
     jobs = []
     for name in ("solar", "lunar"):
         if kind in (name, "both"):
@@ -302,7 +300,7 @@ def _find(eph, first, last, kind, progress):
             jobs += [(t, name) for t in search(sun, moon, first.jd_tdb - margin, last.jd_tdb + margin,
                                                  _CANDIDATE_SEPARATION_DEG, 2.0)]
     jobs.sort()
-    apparent = _ApparentSunMoon(eph)
+    apparent = _ApparentSunMoon(eph, lo, hi)
     found = []
     for done, (t, name) in enumerate(jobs):
         refined = _refine(apparent, name, t)

@@ -12,6 +12,7 @@ from typing import Callable, NamedTuple, Sequence
 
 import _tavrin_native as native
 
+from .ephemeris import LIGHT_TIME_MARGIN_DAYS, borrowed_or_opened
 from .formatting import SIGNS, date_label
 from .positions import BODIES, PlanetaryPositions
 from .progress import Progress
@@ -123,21 +124,16 @@ def find_events(start: _dt.datetime | Instant, end: _dt.datetime | Instant, bodi
     a `PlanetaryPositions` (default: JPL DE421); `progress` receives the
     fraction of the span done."""
     chosen = body_names(bodies)
-    first = start if isinstance(start, Instant) else instant(start)
-    last = end if isinstance(end, Instant) else instant(end)
+    first, last = instant(start), instant(end)
     if last.jd_tt < first.jd_tt:
         raise ValueError(f"the end {date_label(last.utc)} precedes the start {date_label(first.utc)}")
-    own = not isinstance(kernel, PlanetaryPositions)
-    positions = PlanetaryPositions(kernel) if own else kernel
-    try:
-        # The speeds come from positions one hour either side.
+    with borrowed_or_opened(kernel, PlanetaryPositions) as positions:
+        # The speeds come from positions one hour either side, each read one
+        # light time earlier.
         margin = 1.0 / 24.0
-        positions.ephemeris.require(first.jd_tdb - margin, date_label(first.utc))
+        positions.ephemeris.require(first.jd_tdb - margin - LIGHT_TIME_MARGIN_DAYS, date_label(first.utc))
         positions.ephemeris.require(last.jd_tdb + margin, date_label(last.utc))
         events = _scan(_Sky(positions), chosen, first.jd_tt, last.jd_tt, progress)
-    finally:
-        if own:
-            positions.close()
     events.sort(key=lambda e: e.jd_tt)
     return events
 

@@ -19,6 +19,17 @@ def degrees_minutes(value: float) -> str:
     return f"{minutes // 60}\u00b0{minutes % 60:02d}'"
 
 
+def signed_degrees_minutes(value: float) -> str:
+    """Degrees and whole minutes with a sign, "+" when they round to zero."""
+    return ("-" if value < 0 and round(abs(value) * 60) else "+") + degrees_minutes(value)
+
+
+def site(latitude: float, longitude: float) -> str:
+    """A place as degrees and minutes with N or S and E or W."""
+    return (f"{degrees_minutes(latitude)} {'S' if latitude < 0 else 'N'}, "
+            f"{degrees_minutes(longitude)} {'W' if longitude < 0 else 'E'}")
+
+
 def sign_degrees_minutes(longitude: float) -> str:
     """An ecliptic longitude as degrees and minutes within its sign, e.g.
     " 9°05' Taurus"; rounding to the minute may carry into the next sign."""

@@ -13,12 +13,11 @@ from typing import NamedTuple
 
 import _tavrin_native as native
 
-from .ephemeris import Ephemeris
-from .nutation_tables import register_nutation_tables
+from .ephemeris import borrowed_or_opened
+from .formatting import date_label
+from .nutation_tables import ensure_nutation_tables
 from .stars import star_named
-from .timescale import instant, instant_from_tt
-
-SECONDS_PER_DAY = 86400.0
+from .timescale import SECONDS_PER_DAY, instant, instant_from_tt
 
 
 class HeliacalMorning(NamedTuple):
@@ -81,16 +80,16 @@ def heliacal_events(star: str, latitude: float, longitude: float, start: _dt.dat
     if days < 1:
         raise ValueError(f"the number of days must be positive, not {days}")
     start = start or _dt.datetime.now(_dt.timezone.utc)
-    ephemeris = kernel if isinstance(kernel, Ephemeris) else Ephemeris(kernel)
-    try:
-        # The searches look at the day before the start and up to a day past the end.
-        for moment in (start - _dt.timedelta(days=2), start + _dt.timedelta(days=days + 2)):
-            ephemeris.require(instant(moment).jd_tdb, f"{moment:%Y-%m-%d}")
+    with borrowed_or_opened(kernel) as ephemeris:
+        # The searches look at the day before the start and up to a day past
+        # the end; the refusal names the span as the user gave it.
+        span = (instant(start - _dt.timedelta(days=2)).jd_tdb, instant(start + _dt.timedelta(days=days + 2)).jd_tdb)
+        ephemeris.require(span[0], date_label(start))
+        ephemeris.require(span[1], f"{date_label(start)} + {days} days")
         scale = time_scale(start, days)
-        if not native.nutation_2000r06_series_ready():
-            register_nutation_tables()
-        sun = native.TtToTdbEvaluator(ephemeris.geocentric("Sun"))
-        earth = native.TtToTdbEvaluator(ephemeris.barycentric("Earth"))
+        ensure_nutation_tables()
+        sun = native.TtToTdbEvaluator(ephemeris.geocentric("Sun", *span))
+        earth = native.TtToTdbEvaluator(ephemeris.barycentric("Earth", *span))
         star_eval = bright.evaluator()
         arcus = native.arcus_visionis(bright.magnitude, limiting_magnitude, extinction)
         # Both searches ask for the nutation of the same local noons.
@@ -100,7 +99,4 @@ def heliacal_events(star: str, latitude: float, longitude: float, start: _dt.dat
                       delta_t_rate_seconds_per_day=scale.delta_t_rate, nutation_cache=cache)
         rising = native.search_heliacal_rising(**common)
         setting = native.search_heliacal_setting(**common)
-    finally:
-        if ephemeris is not kernel:
-            ephemeris.close()
     return HeliacalEvents(bright.name, latitude, longitude, arcus, _morning(rising, scale), _morning(setting, scale))

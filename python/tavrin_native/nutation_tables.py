@@ -151,3 +151,11 @@ def register_nutation_tables():
     import _tavrin_native
 
     _tavrin_native.set_nutation_2000a_tables(*nutation_2000a_tables())
+
+
+def ensure_nutation_tables():
+    """Registers the tables unless the native module has them already."""
+    import _tavrin_native
+
+    if not _tavrin_native.nutation_2000r06_series_ready():
+        register_nutation_tables()

@@ -15,13 +15,11 @@ from typing import Any, NamedTuple
 
 import _tavrin_native as native
 
-from .ephemeris import BODY_CODES, Ephemeris
+from .ephemeris import (LIGHT_TIME_MARGIN_DAYS, Ephemeris, Segment, Spec, body_chain_at, segment_of_pair,
+                        segments_at, segments_of)
 from .formatting import date_label
-from .nutation_tables import register_nutation_tables
-from .timescale import Instant, instant
-
-J2000 = 2451545.0
-SECONDS_PER_DAY = 86400.0
+from .nutation_tables import ensure_nutation_tables
+from .timescale import J2000, Instant, instant
 
 BODIES = ("Sun", "Moon", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto")
 
@@ -31,8 +29,6 @@ BODIES = ("Sun", "Moon", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranu
 ROUTE_PAIRS = ((10, 0), (3, 0), (399, 3), (301, 3), (1, 0), (199, 1), (2, 0), (299, 2),
                (4, 0), (5, 0), (6, 0), (7, 0), (8, 0), (9, 0))
 
-_BODY_CODES = {name: codes for name, codes in BODY_CODES.items() if name in BODIES}
-
 _ARCSEC = math.pi / (180.0 * 3600.0)
 
 # Bound once: the frames below are built three times for every request.
@@ -40,7 +36,6 @@ _cos, _sin, _radians = math.cos, math.sin, math.radians
 _nutation, _mean_obliquity = native.nutation_2000a, native.mean_obliquity_p03
 _new_record = tuple.__new__
 
-Spec = tuple[int, int, int]  # (start_i, end_i, data_type) of one segment
 Routes = list[Spec]
 BodySpecs = dict[str, list[Spec]]
 Row = tuple[float, float, float]
@@ -56,47 +51,16 @@ class Position(NamedTuple):
     retrograde: bool
 
 
-def _segments_by_pair(catalog: dict[str, Any], jd_tdb: float) -> dict[tuple[int, int], Spec]:
-    """(target, center) -> (start_i, end_i, data_type) of the segment that
-    covers the epoch; a later segment takes precedence over an earlier one."""
-    segments = {}
-    for summary in catalog["summaries"]:
-        start_et, end_et, target, center, _frame, data_type, start_i, end_i = summary["descriptor"]
-        if start_et <= (jd_tdb - J2000) * SECONDS_PER_DAY <= end_et:
-            segments[(target, center)] = (start_i, end_i, data_type)
-    return segments
-
-
-def _segment(segments: dict[tuple[int, int], Spec], pair: tuple[int, int]) -> Spec:
-    try:
-        return segments[pair]
-    except KeyError:
-        raise ValueError(f"kernel has no segment of target {pair[0]} about center {pair[1]} "
-                         "covering the epoch") from None
-
-
-def _chain_to_barycentre(segments: dict[tuple[int, int], Spec], code: int) -> list[Spec]:
-    """Segments from a body to the solar-system barycentre (code 0)."""
-    chain = []
-    while code != 0:
-        pair = next((p for p in segments if p[0] == code), None)
-        if pair is None or len(chain) > 8:
-            raise ValueError(f"kernel has no chain of segments from body {code} to the barycentre")
-        chain.append(segments[pair])
-        code = pair[1]
-    return chain
+def _route_specs(segments: list[Segment], jd_tdb: float) -> tuple[Routes, BodySpecs]:
+    at = segments_at(segments, jd_tdb)
+    routes = [segment_of_pair(at, pair)[4] for pair in ROUTE_PAIRS]
+    return routes, {name: [s[4] for s in body_chain_at(at, name)] for name in BODIES}
 
 
 def route_specs(catalog: dict[str, Any], jd_tdb: float) -> tuple[Routes, BodySpecs]:
     """The 14 route specs and the body specs of the planetary evaluator for
     a kernel's catalogue at an epoch (TDB Julian day)."""
-    segments = _segments_by_pair(catalog, jd_tdb)
-    routes = [_segment(segments, pair) for pair in ROUTE_PAIRS]
-    bodies = {}
-    for name, (planet, barycentre) in _BODY_CODES.items():
-        code = planet if any(p[0] == planet for p in segments) else barycentre
-        bodies[name] = _chain_to_barycentre(segments, code)
-    return routes, bodies
+    return _route_specs(segments_of(catalog), jd_tdb)
 
 
 class _RouteCache:
@@ -106,18 +70,17 @@ class _RouteCache:
     epoch exactly on a segment end is worked out afresh."""
 
     def __init__(self, catalog: dict[str, Any]) -> None:
-        self._catalog = catalog
-        ends = {t for summary in catalog["summaries"] for t in summary["descriptor"][:2]}
-        self._ends = sorted(J2000 + t / SECONDS_PER_DAY for t in ends)
+        self._segments = segments_of(catalog)
+        self._ends = sorted({t for s in self._segments for t in s[2:4]})
         self._specs: dict[int, tuple[Routes, BodySpecs]] = {}
 
     def at(self, jd_tdb: float) -> tuple[Routes, BodySpecs]:
         interval = bisect.bisect_left(self._ends, jd_tdb)
         if interval < len(self._ends) and self._ends[interval] == jd_tdb:
-            return route_specs(self._catalog, jd_tdb)
+            return _route_specs(self._segments, jd_tdb)
         specs = self._specs.get(interval)
         if specs is None:
-            specs = self._specs[interval] = route_specs(self._catalog, jd_tdb)
+            specs = self._specs[interval] = _route_specs(self._segments, jd_tdb)
         return specs
 
 
@@ -157,33 +120,46 @@ def true_of_date_frame(jd_tt: float) -> tuple[Matrix, float]:
 
 class PlanetaryPositions:
     """Apparent positions from one SPK kernel (default: JPL DE421), or from an
-    already open `Ephemeris`."""
+    already open `Ephemeris`, which stays its caller's to close: `close()`
+    (or leaving a ``with`` block) closes only a kernel this object opened."""
 
     def __init__(self, kernel: "str | Path | Ephemeris | None" = None) -> None:
-        if not native.nutation_2000r06_series_ready():
-            register_nutation_tables()
-        self.ephemeris = kernel if isinstance(kernel, Ephemeris) else Ephemeris(kernel)
-        self.path: str = self.ephemeris.path
-        self.kernel: native.NativeSpkKernelHandle = self.ephemeris.handle
-        self.catalog: dict[str, Any] = self.ephemeris.catalog
-        self.evaluator = native.NativePlanetaryEvaluator(self.kernel)
-        self._routes = _RouteCache(self.catalog)
+        ensure_nutation_tables()
+        self.ephemeris: Ephemeris = kernel if isinstance(kernel, Ephemeris) else Ephemeris(kernel)
+        self._owns_ephemeris = self.ephemeris is not kernel
+        try:
+            self.path: str = self.ephemeris.path
+            self.kernel: native.NativeSpkKernelHandle = self.ephemeris.handle
+            self.catalog: dict[str, Any] = self.ephemeris.catalog
+            self.evaluator = native.NativePlanetaryEvaluator(self.kernel)
+            self._routes = _RouteCache(self.catalog)
+        except BaseException:
+            self.close()
+            raise
         self._all_bodies = list(BODIES)
 
     def close(self) -> None:
-        self.ephemeris.close()
+        if self._owns_ephemeris:
+            self.ephemeris.close()
+
+    def __enter__(self) -> "PlanetaryPositions":
+        return self
+
+    def __exit__(self, *exc: object) -> None:
+        self.close()
 
     def at(self, moment: "_dt.datetime | Instant", bodies: Sequence[str] = BODIES,
            rate_step_days: float = 1.0 / 24.0) -> list[Position]:
         """Positions at a datetime (UTC when naive) or an `Instant`; the speed
         is the central difference of apparent longitudes one step either side."""
-        when = moment if isinstance(moment, Instant) else instant(moment)
+        when = instant(moment)
         jd_tdb = when.jd_tdb
         covers = self.ephemeris.covers
-        if not (covers(jd_tdb) and covers(jd_tdb - rate_step_days) and covers(jd_tdb + rate_step_days)):
+        if not (covers(jd_tdb) and covers(jd_tdb - rate_step_days - LIGHT_TIME_MARGIN_DAYS)
+                and covers(jd_tdb + rate_step_days)):
             label = date_label(when.utc)
             self.ephemeris.require(jd_tdb, label)
-            raise ValueError(f"{label} is too close to the edge of the ephemeris for speeds "
+            raise ValueError(f"{label} is too close to the edge of the ephemeris for light time and speeds "
                              f"({self.ephemeris.coverage_text})")
         return self.at_tdb(jd_tdb, when.jd_tt, bodies, rate_step_days)
 

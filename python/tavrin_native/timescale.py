@@ -11,7 +11,7 @@ from typing import NamedTuple
 import _tavrin_native as native
 
 from .delta_t import delta_t_model
-from .leap_seconds import load_leap_seconds
+from .leap_seconds import ensure_leap_seconds
 
 J2000 = 2451545.0
 SECONDS_PER_DAY = 86400.0
@@ -62,16 +62,6 @@ def tt_from_tdb(jd_tdb: float) -> float:
     return jd_tt
 
 
-_leap_seconds_loaded = False
-
-
-def _ensure_leap_seconds():
-    global _leap_seconds_loaded
-    if not _leap_seconds_loaded:
-        load_leap_seconds()
-        _leap_seconds_loaded = True
-
-
 _UTC_START = _dt.datetime(1972, 1, 1, tzinfo=UTC)
 _J2000_MOMENT = _dt.datetime(2000, 1, 1, 12, tzinfo=UTC)
 
@@ -85,9 +75,12 @@ def _moment_from_jd(jd: float) -> _dt.datetime:
     return _J2000_MOMENT + _dt.timedelta(days=jd - J2000)
 
 
-def instant(moment: _dt.datetime) -> Instant:
+def instant(moment: "_dt.datetime | Instant") -> Instant:
     """The instant of an aware datetime (a naive one is taken as UTC). From
-    1972 on the time is UTC; before 1972 it is Universal Time (UT1)."""
+    1972 on the time is UTC; before 1972 it is Universal Time (UT1). An
+    `Instant` is returned as it is."""
+    if isinstance(moment, Instant):
+        return moment
     if moment.tzinfo is None:
         moment = moment.replace(tzinfo=UTC)
     elif moment.tzinfo is not UTC:
@@ -95,10 +88,9 @@ def instant(moment: _dt.datetime) -> Instant:
     model = delta_t_model()
     jd = _julian_day(moment)
     if moment >= _UTC_START:
-        _ensure_leap_seconds()
+        ensure_leap_seconds()
         jd_tdb = J2000 + native.jd_utc_to_et_seconds_past_j2000(jd) / SECONDS_PER_DAY
-        # TDB − TT changes by under 1e-7 s per second: one correction is exact.
-        jd_tt = jd_tdb - (tdb_from_tt(jd_tdb) - jd_tdb)
+        jd_tt = tt_from_tdb(jd_tdb)
         return Instant(moment, jd_tt, jd_tdb, jd_tt - model(jd_tt) / SECONDS_PER_DAY)
     # Universal Time: ΔT is a function of TT, which it defines; it changes by
     # well under a millisecond a day, so one correction settles it.

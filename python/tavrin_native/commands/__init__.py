@@ -4,5 +4,5 @@ thin shell over a public function of the package."""
 
 from . import catalog, chart, eclipses, events, heliacal, positions
 
-# In the order `--help` lists them; the first is the default command.
+# In the order `--help` lists them.
 COMMANDS = (positions, chart, events, eclipses, heliacal, catalog)

@@ -4,7 +4,7 @@ import datetime as _dt
 
 import _tavrin_native as native
 
-from ..ephemeris import default_kernel_path
+from ..ephemeris import check_kernel_path, default_kernel_path
 from ..naif_ids import body_name, frame_name
 
 _J2000_TDB = _dt.datetime(2000, 1, 1, 12, 0, 0)
@@ -38,6 +38,7 @@ def format_catalog(path: str, catalog: dict) -> list[str]:
 
 def run(args) -> int:
     path = str(args.kernel or default_kernel_path())
+    check_kernel_path(path)
     catalog = native.read_daf_catalog(path)
     print("\n".join(format_catalog(path, catalog)))
     return 0

@@ -4,20 +4,15 @@ moment and place."""
 import json
 
 from ..chart import HOUSE_SYSTEMS, calculate_chart
-from ..formatting import degrees_minutes, sign_degrees_minutes, utc_iso, utc_table
+from ..formatting import degrees_minutes, sign_degrees_minutes, signed_degrees_minutes, site, utc_iso, utc_table
 from ..timescale import parse_date
 from .common import DATE_HELP
-
-
-def _place(latitude, longitude) -> str:
-    return (f"{degrees_minutes(latitude)} {'S' if latitude < 0 else 'N'}, "
-            f"{degrees_minutes(longitude)} {'W' if longitude < 0 else 'E'}")
 
 
 def format_chart(chart) -> list[str]:
     a = chart.angles
     lines = [
-        f"Chart for {utc_table(chart.utc)} UTC at {_place(chart.latitude, chart.longitude)}, "
+        f"Chart for {utc_table(chart.utc)} UTC at {site(chart.latitude, chart.longitude)}, "
         f"{HOUSE_SYSTEMS[chart.house_system]} houses",
         f"true ecliptic and equinox of date; ephemeris: {chart.kernel}",
         "",
@@ -33,9 +28,9 @@ def format_chart(chart) -> list[str]:
     lines += [f"{k:>5}  {sign_degrees_minutes(cusp)}" for k, cusp in enumerate(chart.cusps, start=1)]
     lines += ["", f"{'body':<8} {'longitude':<20} {'latitude':>9} {'speed (\u00b0/day)':>15}  house"]
     for b in chart.bodies:
-        latitude = ("-" if b.latitude < 0 and round(abs(b.latitude) * 60) else "+") + degrees_minutes(b.latitude)
         mark = "R" if b.retrograde else " "
-        lines.append(f"{b.name:<8} {sign_degrees_minutes(b.longitude):<18} {mark} {latitude:>9} {b.speed:>+15.4f}"
+        lines.append(f"{b.name:<8} {sign_degrees_minutes(b.longitude):<18} {mark} "
+                     f"{signed_degrees_minutes(b.latitude):>9} {b.speed:>+15.4f}"
                      f"  {b.house:>5}")
     return lines
 

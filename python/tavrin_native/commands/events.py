@@ -36,12 +36,8 @@ def events_json(events) -> str:
 def run(args) -> int:
     first = instant(parse_date(args.start))
     last = instant(parse_date(args.end))
-    positions = PlanetaryPositions(args.kernel)
-    try:
-        with Progress("events") as progress:
-            events = find_events(first, last, args.body, positions, progress)
-    finally:
-        positions.close()
+    with PlanetaryPositions(args.kernel) as positions, Progress("events") as progress:
+        events = find_events(first, last, args.body, positions, progress)
     if args.json:
         print(events_json(events))
     else:

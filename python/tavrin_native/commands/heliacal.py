@@ -2,24 +2,15 @@
 
 import json
 
-from ..formatting import degrees_minutes, utc_iso, utc_table
+from ..formatting import signed_degrees_minutes, site, utc_iso, utc_table
 from ..heliacal import heliacal_events
 from ..timescale import parse_date
 from .common import DATE_HELP
 
 
-def _signed(value: float) -> str:
-    return ("-" if value < 0 and round(abs(value) * 60) else "+") + degrees_minutes(value)
-
-
-def _site(latitude: float, longitude: float) -> str:
-    return (f"{degrees_minutes(latitude)} {'S' if latitude < 0 else 'N'}, "
-            f"{degrees_minutes(longitude)} {'W' if longitude < 0 else 'E'}")
-
-
 def format_events(events, start, days) -> list[str]:
     lines = [
-        f"Heliacal events of {events.star} at {_site(events.latitude, events.longitude)}, "
+        f"Heliacal events of {events.star} at {site(events.latitude, events.longitude)}, "
         f"arcus visionis {events.arcus_visionis:.2f}\u00b0",
         f"searched {days} days from {utc_table(start)} UTC; time: the Sun at -{events.arcus_visionis:.2f}\u00b0",
         f"{'event':<8} {'UTC':<19} {'elongation':>10} {'star altitude':>13}",
@@ -28,8 +19,8 @@ def format_events(events, start, days) -> list[str]:
         if morning is None:
             lines.append(f"{label:<8} not found in the span")
         else:
-            lines.append(f"{label:<8} {utc_table(morning.utc):<19} {_signed(morning.elongation):>10} "
-                         f"{_signed(morning.star_altitude):>13}")
+            lines.append(f"{label:<8} {utc_table(morning.utc):<19} {signed_degrees_minutes(morning.elongation):>10} "
+                         f"{signed_degrees_minutes(morning.star_altitude):>13}")
     return lines
 
 

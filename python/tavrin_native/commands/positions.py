@@ -2,7 +2,7 @@
 
 import json
 
-from ..formatting import KM_PER_AU, degrees_minutes, sign_degrees_minutes, utc_iso, utc_table, zodiac
+from ..formatting import KM_PER_AU, sign_degrees_minutes, signed_degrees_minutes, utc_iso, utc_table, zodiac
 from ..positions import PlanetaryPositions
 from ..timescale import instant, parse_date
 from .common import DATE_HELP
@@ -15,9 +15,8 @@ def format_positions(when, path, positions) -> list[str]:
         f"{'body':<8} {'longitude':<19} {'latitude':>9} {'distance (au)':>14} {'speed (\u00b0/day)':>15}",
     ]
     for p in positions:
-        latitude = ("-" if p.latitude < 0 and round(abs(p.latitude) * 60) else "+") + degrees_minutes(p.latitude)
         mark = " R" if p.retrograde else ""
-        lines.append(f"{p.body:<8} {sign_degrees_minutes(p.longitude):<19} {latitude:>9} "
+        lines.append(f"{p.body:<8} {sign_degrees_minutes(p.longitude):<19} {signed_degrees_minutes(p.latitude):>9} "
                      f"{p.distance_km / KM_PER_AU:>14.6f} {p.speed:>+15.4f}{mark}")
     return lines
 
@@ -39,11 +38,8 @@ def positions_json(when, path, positions) -> str:
 
 def run(args) -> int:
     when = instant(parse_date(args.date))
-    ephemeris = PlanetaryPositions(args.kernel)
-    try:
+    with PlanetaryPositions(args.kernel) as ephemeris:
         positions = ephemeris.at(when)
-    finally:
-        ephemeris.close()
     if args.json:
         print(positions_json(when, ephemeris.path, positions))
     else:
