@@ -2,6 +2,8 @@
 
 import datetime as _dt
 
+from .timescale import UTC_START
+
 SIGNS = ("Aries", "Taurus", "Gemini", "Cancer", "Leo", "Virgo", "Libra", "Scorpio", "Sagittarius", "Capricorn",
          "Aquarius", "Pisces")
 KM_PER_AU = 149597870.7
@@ -53,6 +55,12 @@ def utc_table(moment: _dt.datetime) -> str:
     """An aware datetime as "YYYY-MM-DD HH:MM:SS" UTC for tables (rounded to the second)."""
     moment = moment.astimezone(_dt.timezone.utc) + _dt.timedelta(microseconds=500000)
     return moment.strftime("%Y-%m-%d %H:%M:%S")
+
+
+def time_label(moment: _dt.datetime) -> str:
+    """An instant for table titles: to the second, named UTC from 1972 on and
+    UT (Universal Time) before, as the time layer reads it."""
+    return f"{utc_table(moment)} {'UTC' if moment >= UTC_START else 'UT'}"
 
 
 def date_label(moment: _dt.datetime) -> str:

@@ -62,7 +62,7 @@ def tt_from_tdb(jd_tdb: float) -> float:
     return jd_tt
 
 
-_UTC_START = _dt.datetime(1972, 1, 1, tzinfo=UTC)
+UTC_START = _dt.datetime(1972, 1, 1, tzinfo=UTC)
 _J2000_MOMENT = _dt.datetime(2000, 1, 1, 12, tzinfo=UTC)
 
 
@@ -87,7 +87,7 @@ def instant(moment: "_dt.datetime | Instant") -> Instant:
         moment = moment.astimezone(UTC)
     model = delta_t_model()
     jd = _julian_day(moment)
-    if moment >= _UTC_START:
+    if moment >= UTC_START:
         ensure_leap_seconds()
         jd_tdb = J2000 + native.jd_utc_to_et_seconds_past_j2000(jd) / SECONDS_PER_DAY
         jd_tt = tt_from_tdb(jd_tdb)
@@ -104,7 +104,7 @@ def instant_from_tt(jd_tt: float) -> Instant:
     model = delta_t_model()
     jd_ut1 = jd_tt - model(jd_tt) / SECONDS_PER_DAY
     moment = _moment_from_jd(jd_ut1)
-    if moment < _UTC_START:
+    if moment < UTC_START:
         return Instant(moment, jd_tt, tdb_from_tt(jd_tt), jd_ut1)
     # UTC differs from UT1 by under a second: correct the UTC guess by the
     # TT error of its instant until it stays put (once, but at a leap second).
@@ -122,7 +122,7 @@ def ut1_minus_utc(moment: _dt.datetime) -> float:
     """UT1 − UTC in seconds at a UTC datetime from 1972 on: the whole leap
     seconds of TT − UTC less ΔT, so that it keeps the precision of ΔT."""
     found = instant(moment)
-    if found.utc < _UTC_START:
+    if found.utc < UTC_START:
         raise ValueError("UT1 - UTC is defined from 1972 on")
     tt_minus_utc = (found.jd_tt - _julian_day(found.utc)) * SECONDS_PER_DAY
     return round(tt_minus_utc - 32.184) + 32.184 - delta_t(found.jd_tt)

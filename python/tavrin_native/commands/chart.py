@@ -4,7 +4,7 @@ moment and place."""
 import json
 
 from ..chart import HOUSE_SYSTEMS, calculate_chart
-from ..formatting import degrees_minutes, sign_degrees_minutes, signed_degrees_minutes, site, utc_iso, utc_table
+from ..formatting import degrees_minutes, sign_degrees_minutes, signed_degrees_minutes, site, time_label, utc_iso
 from ..timescale import parse_date
 from .common import DATE_HELP
 
@@ -12,7 +12,7 @@ from .common import DATE_HELP
 def format_chart(chart) -> list[str]:
     a = chart.angles
     lines = [
-        f"Chart for {utc_table(chart.utc)} UTC at {site(chart.latitude, chart.longitude)}, "
+        f"Chart for {time_label(chart.utc)} at {site(chart.latitude, chart.longitude)}, "
         f"{HOUSE_SYSTEMS[chart.house_system]} houses",
         f"true ecliptic and equinox of date; ephemeris: {chart.kernel}",
         "",

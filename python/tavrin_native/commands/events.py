@@ -3,7 +3,7 @@
 import json
 
 from ..events import find_events
-from ..formatting import sign_degrees_minutes, utc_iso, utc_table
+from ..formatting import sign_degrees_minutes, time_label, utc_iso, utc_table
 from ..positions import PlanetaryPositions
 from ..progress import Progress
 from ..timescale import instant, parse_date
@@ -12,10 +12,10 @@ from .common import DATE_HELP
 
 def format_events(first, last, path, events) -> list[str]:
     lines = [
-        f"Events from {utc_table(first.utc)} to {utc_table(last.utc)} UTC, apparent geocentric longitudes, "
+        f"Events from {time_label(first.utc)} to {time_label(last.utc)}, apparent geocentric longitudes, "
         "true ecliptic and equinox of date",
         f"ephemeris: {path}",
-        f"{'date and time (UTC)':<19}  {'body':<8} {'event':<18} {'sign':<11} {'longitude'}",
+        f"{'date and time':<19}  {'body':<8} {'event':<18} {'sign':<11} {'longitude'}",
     ]
     for e in events:
         lines.append(f"{utc_table(e.utc):<19}  {e.body:<8} {e.event:<18} {e.sign or '':<11} "

@@ -2,7 +2,7 @@
 
 import json
 
-from ..formatting import signed_degrees_minutes, site, utc_iso, utc_table
+from ..formatting import signed_degrees_minutes, site, time_label, utc_iso, utc_table
 from ..heliacal import heliacal_events
 from ..timescale import parse_date
 from .common import DATE_HELP
@@ -12,8 +12,8 @@ def format_events(events, start, days) -> list[str]:
     lines = [
         f"Heliacal events of {events.star} at {site(events.latitude, events.longitude)}, "
         f"arcus visionis {events.arcus_visionis:.2f}\u00b0",
-        f"searched {days} days from {utc_table(start)} UTC; time: the Sun at -{events.arcus_visionis:.2f}\u00b0",
-        f"{'event':<8} {'UTC':<19} {'elongation':>10} {'star altitude':>13}",
+        f"searched {days} days from {time_label(start)}; time: the Sun at -{events.arcus_visionis:.2f}\u00b0",
+        f"{'event':<8} {'date and time':<19} {'elongation':>10} {'star altitude':>13}",
     ]
     for label, morning in (("rising", events.rising), ("setting", events.setting)):
         if morning is None:

@@ -2,7 +2,7 @@
 
 import json
 
-from ..formatting import KM_PER_AU, sign_degrees_minutes, signed_degrees_minutes, utc_iso, utc_table, zodiac
+from ..formatting import KM_PER_AU, sign_degrees_minutes, signed_degrees_minutes, time_label, utc_iso, zodiac
 from ..positions import PlanetaryPositions
 from ..timescale import instant, parse_date
 from .common import DATE_HELP
@@ -10,7 +10,7 @@ from .common import DATE_HELP
 
 def format_positions(when, path, positions) -> list[str]:
     lines = [
-        f"Apparent geocentric positions, true ecliptic and equinox of date, {utc_table(when.utc)} UTC",
+        f"Apparent geocentric positions, true ecliptic and equinox of date, {time_label(when.utc)}",
         f"ephemeris: {path}",
         f"{'body':<8} {'longitude':<19} {'latitude':>9} {'distance (au)':>14} {'speed (\u00b0/day)':>15}",
     ]
