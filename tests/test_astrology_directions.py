@@ -257,6 +257,44 @@ def test_a_failing_element_fails_the_whole_matrix(native):
         native.compute_under_pole_arcs_matrix(points, GEO_LAT, "R")
 
 
+# Points that fail in different places: under every pole but a low one
+# (steep), at their own pole (no_ha, no_semi_arc for T) or at their own
+# oblique ascension (no_ra).
+FAULTS = {
+    "steep": dict(ra=ARMC + 1.0, dec=80.0, ha=-1.0, dsa=179.0, nsa=1.0, is_eastern=True),
+    "no_ha": dict(ra=40.0, dec=5.0, ha=math.nan, dsa=95.0, nsa=85.0),
+    "no_ra": dict(ra=math.nan, dec=5.0, ha=-30.0, dsa=95.0, nsa=85.0, is_eastern=True),
+    "no_semi_arc": dict(ra=40.0, dec=5.0, ha=-30.0, dsa=0.0, nsa=0.0, is_eastern=True),
+}
+
+
+@pytest.mark.parametrize("method", "RT")
+@pytest.mark.parametrize("faults", [
+    {1: "steep", 2: "no_ha"},
+    {1: "no_ha", 2: "steep"},
+    {0: "steep", 3: "no_ra"},
+    {2: "no_ra", 4: "no_semi_arc"},
+    {1: "no_semi_arc", 4: "no_ha"},
+    {3: "no_ha", 1: "no_ra", 5: "steep"},
+])
+def test_a_failing_matrix_raises_the_error_of_its_first_failing_pair(native, method, faults):
+    """Row by row, direct arc before converse, as the pairs one by one."""
+    points = chart_points(native, 7)
+    for k, fault in faults.items():
+        points[k] = native.NativeSpeculumPoint(fault, **FAULTS[fault])
+    expected = None
+    for i, j in ((i, j) for i in range(len(points)) for j in range(len(points)) if i != j):
+        try:
+            native.compute_under_pole_pair_arcs(points[i], points[j], GEO_LAT, method)
+        except ValueError as error:
+            expected = str(error)
+            break
+    assert expected is not None
+    with pytest.raises(ValueError) as raised:
+        native.compute_under_pole_arcs_matrix(points, GEO_LAT, method)
+    assert str(raised.value) == expected
+
+
 MATRIX_SCRIPT = """
 import hashlib, sys
 sys.path.insert(0, sys.argv[1])

@@ -62,7 +62,8 @@ std::vector<double> za_parts(const std::vector<double>& source, const std::vecto
 HarmonicComponent harmonic_component(int harmonic, double x, double y) {
     const double amplitude = std::hypot(x, y);
     double phase = 0.0;
-    // Written so that a NaN amplitude (from NaN longitudes) also gives phase 0.
+    // Written so that a NaN amplitude (from NaN longitudes or an empty
+    // sampling) also gives phase 0.
     if (amplitude >= 1e-12) {
         phase = reduce_to_360(std::atan2(y, x) * kRadToDeg);
         if (std::fabs(phase - 360.0) < 1e-12) {

@@ -38,8 +38,8 @@ struct IntensityOrb {
 
 // The intensity orb function sampled at sample_count points of the circle and
 // its discrete Fourier spectrum for harmonics harmonic_start..harmonic_stop.
-// A negative sample count fails as std::length_error, zero as
-// std::invalid_argument.
+// A negative sample count fails as std::length_error; zero samples give a NaN
+// h0 and NaN amplitudes (0/0) with phases 0.
 IntensitySpectrum harmogram_intensity_components(const IntensityOrb& orb, int harmonic_start, int harmonic_stop,
                                                  int sample_count);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <stdexcept>
 
 #include "astrology/degree_reduction.hpp"
@@ -26,15 +27,14 @@ double spherical_asin_deg(double t, const char* what) {
 
 bool inside_open_latitude_range(double geo_lat) { return std::isfinite(geo_lat) && geo_lat > -90.0 && geo_lat < 90.0; }
 
-// Matrix of pairs over every ordered pair of distinct points.
+// Matrix of pair(i, j) over every ordered pair of distinct indices.
 template <class Pair>
-std::vector<ArcPair> pair_matrix(const std::vector<SpeculumPoint>& points, Pair&& pair) {
-    const std::size_t n = points.size();
+std::vector<ArcPair> pair_matrix(std::size_t n, Pair&& pair) {
     std::vector<ArcPair> matrix(n * n, ArcPair{0.0, 0.0});
     for_each_row(n, n > 4, [&](std::size_t i) {
         for (std::size_t j = 0; j < n; ++j) {
             if (j != i) {
-                matrix[i * n + j] = pair(points[i], points[j]);
+                matrix[i * n + j] = pair(i, j);
             }
         }
     });
@@ -168,14 +168,49 @@ ArcPair placidian_pair_arcs(const SpeculumPoint& sig, const SpeculumPoint& prom,
 
 std::vector<ArcPair> under_pole_arcs_matrix(const std::vector<SpeculumPoint>& points, double geo_lat,
                                             const SelectionCode& method) {
-    return pair_matrix(points, [geo_lat, &method](const SpeculumPoint& sig, const SpeculumPoint& prom) {
-        return under_pole_pair_arcs(sig, prom, geo_lat, method);
-    });
+    const std::size_t n = points.size();
+    const char key = method.key();
+    const bool regiomontanus = key == 'C' || key == 'M' || key == 'R';
+    if (n < 2 || (!regiomontanus && key != 'T')) {
+        return pair_matrix(n, [&points, geo_lat, &method](std::size_t i, std::size_t j) {
+            return under_pole_pair_arcs(points[i], points[j], geo_lat, method);
+        });
+    }
+    // A point's pole and its own oblique ascension under it serve its whole
+    // row and column, so each is computed once. A failure is kept and raised
+    // where the pair computation would raise it: as the pole or own ascension
+    // of the significator, before its promissor's ascension, in the direct arc
+    // and then in the converse.
+    struct OwnPole {
+        double pole = 0.0;
+        double w = 0.0;
+        std::exception_ptr error;
+    };
+    std::vector<OwnPole> own(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const SpeculumPoint& p = points[k];
+        try {
+            own[k].pole = regiomontanus ? regiomontanus_pole_height(p.dec, p.ha, geo_lat)
+                                        : topocentric_pole_height(p.ha, p.dsa, p.nsa, p.upper, geo_lat);
+            own[k].w = under_pole_w(p.ra, p.dec, own[k].pole, p.is_eastern);
+        } catch (...) {
+            own[k].error = std::current_exception();
+        }
+    }
+    // The arc of `sig` to `prom` under the pole of `sig`, as under_pole_arc_native.
+    const auto arc = [&points, &own](std::size_t sig, std::size_t prom) {
+        if (own[sig].error) {
+            std::rethrow_exception(own[sig].error);
+        }
+        const double w_prom = under_pole_w(points[prom].ra, points[prom].dec, own[sig].pole, points[sig].is_eastern);
+        return reduce_to_360(w_prom - own[sig].w);
+    };
+    return pair_matrix(n, [&arc](std::size_t i, std::size_t j) { return ArcPair{arc(i, j), arc(j, i)}; });
 }
 
 std::vector<ArcPair> placidian_arcs_matrix(const std::vector<SpeculumPoint>& points, char converse_mode) {
-    return pair_matrix(points, [converse_mode](const SpeculumPoint& sig, const SpeculumPoint& prom) {
-        return placidian_pair_arcs(sig, prom, converse_mode);
+    return pair_matrix(points.size(), [&points, converse_mode](std::size_t i, std::size_t j) {
+        return placidian_pair_arcs(points[i], points[j], converse_mode);
     });
 }
 

@@ -8,6 +8,7 @@
 #include "astrology/harmograms.hpp"
 #include "module/binders.hpp"
 #include "module/collector_pause.hpp"
+#include "module/result_builders.hpp"
 
 namespace tavrin::native::module {
 
@@ -88,11 +89,7 @@ void bind_harmograms(py::module_& m) {
             for (std::size_t i = 0; i < trace.sample_components.size(); ++i) {
                 components[i] = components_to_list(trace.sample_components[i]);
             }
-            py::list totals(trace.total_strengths.size());
-            for (std::size_t i = 0; i < trace.total_strengths.size(); ++i) {
-                totals[i] = trace.total_strengths[i];
-            }
-            return py::make_tuple(std::move(totals), std::move(components));
+            return py::make_tuple(doubles_to_list(trace.total_strengths), std::move(components));
         },
         py::arg("samples_source_lons"), py::arg("samples_target_lons"), py::arg("same_source_target"),
         py::arg("ordered"), py::arg("include_self"), py::arg("raw_sum"), py::arg("h0_contribution"),

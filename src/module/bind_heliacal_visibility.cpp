@@ -40,13 +40,8 @@ void bind_heliacal_visibility(py::module_& m) {
         .def_readonly("star_altitude", &HeliacalEvent::star_altitude)
         .def_readonly("day_offset", &HeliacalEvent::day_offset);
 
-    m.def(
-        "arcus_visionis",
-        [](double mag, double limiting_mag, double extinction_k) {
-            return arcus_visionis(mag, limiting_mag, extinction_k);
-        },
-        py::arg("mag"), py::arg("limiting_mag"), py::arg("extinction_k"),
-        "Compute required Arcus Visionis for visibility via Schoch/Ptolemy logic.");
+    m.def("arcus_visionis", &arcus_visionis, py::arg("mag"), py::arg("limiting_mag"), py::arg("extinction_k"),
+          "Compute required Arcus Visionis for visibility via Schoch/Ptolemy logic.");
 
     m.def(
         "target_topocentric_altitude",
