@@ -236,6 +236,16 @@ def test_eclipse_searches_refuse_a_step_that_cannot_advance(native, bodies, dt):
         native.find_lunar_eclipses(sun, moon, START, START + 30, R_SUN, R_MOON, R_EARTH, dt)
 
 
+@pytest.mark.parametrize("dt", [1.0, 0.0])
+def test_eclipse_searches_refuse_an_infinite_start_before_the_step(native, bodies, dt):
+    sun, moon = bodies
+    for search in (lambda: native.find_solar_eclipses(sun, moon, -INF, START, R_SUN, R_MOON, dt),
+                   lambda: native.find_lunar_eclipses(sun, moon, -INF, START, R_SUN, R_MOON, R_EARTH, dt),
+                   lambda: native.find_solar_eclipses(sun, moon, INF, START, R_SUN, R_MOON, dt)):
+        with pytest.raises(ValueError, match="^native evaluator epoch must be finite$"):
+            search()
+
+
 def test_eclipse_searches_refuse_missing_evaluators(native, bodies):
     sun, moon = bodies
     for s, m in ((None, moon), (sun, None)):

@@ -8,6 +8,7 @@
 #include "core/scan_drivers.hpp"
 #include "core/vec3.hpp"
 #include "eclipses/sun_moon_geometry.hpp"
+#include "search/required_evaluator.hpp"
 
 namespace tavrin::native {
 
@@ -34,7 +35,7 @@ std::vector<Event> search_eclipses(const std::shared_ptr<IEvaluator>& sun_ref,
     if (!sun_ref || !moon_ref) {
         throw std::invalid_argument(std::string(kind.function_name) + " requires Sun and Moon evaluators");
     }
-    require_advancing_step(kind.function_name, jd_start, jd_end, dt_days, jd_start < jd_end);
+    require_evaluator_scan(kind.function_name, jd_start, jd_end, dt_days, true, jd_start < jd_end);
     IEvaluator& sun = *sun_ref;
     IEvaluator& moon = *moon_ref;
 

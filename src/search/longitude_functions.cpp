@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 
 #include "core/coordinate_conversions.hpp"
 #include "time/nutation_epoch_cache.hpp"
@@ -11,12 +10,6 @@
 namespace tavrin::native {
 
 namespace {
-
-void require_finite_epoch(double epoch) {
-    if (!std::isfinite(epoch)) {
-        throw std::invalid_argument("native evaluator epoch must be finite");
-    }
-}
 
 Vec3 position_of(IEvaluator& evaluator, double epoch) {
     double state[6];
