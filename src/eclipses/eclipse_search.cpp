@@ -62,14 +62,15 @@ std::vector<Event> search_eclipses(const std::shared_ptr<IEvaluator>& sun_ref,
         // month away from the syzygy; their separation is far too large.
         const SunMoon at_mid = positions(t_mid);
         const double sigma = separation_of(at_mid);
-        if (!(reach(at_mid) > sigma)) {
+        const double reach_mid = reach(at_mid);
+        if (!(reach_mid > sigma)) {
             continue;
         }
         const double window = kind.contact_window_days;
+        const double h_mid = sigma - reach_mid;  // contact(t_mid)
         double t_start = t_mid;
         double t_end = t_mid;
         try {
-            const double h_mid = contact(t_mid);
             if (contact(t_mid - window) * h_mid < 0.0) {
                 t_start = brent_root(contact, t_mid - window, t_mid, 1e-12, 100);
             }

@@ -52,13 +52,14 @@ std::vector<OccultationEvent> find_occultations(const SharedEvaluator& target1, 
 
         const double w = std::min(dt, kContactWindowDays);
         const auto h = [&](double t) { return separation(t) - contact; };
+        const double h_mid = f - contact;  // h(e)
         try {
             double t_start = e;
             double t_end = e;
-            if (h(e - w) * h(e) < 0.0) {
+            if (h(e - w) * h_mid < 0.0) {
                 t_start = brent_root(h, e - w, e, kSearchTolerance, 100);
             }
-            if (h(e + w) * h(e) < 0.0) {
+            if (h(e + w) * h_mid < 0.0) {
                 t_end = brent_root(h, e, e + w, kSearchTolerance, 100);
             }
             event.t_start = t_start;
