@@ -225,6 +225,13 @@ def test_short_or_reversed_candidate_spans_evaluate_nothing(native, bodies):
     assert native.find_lunar_syzygy_candidates(sun, moon, outside + 10, outside, 3.0, 5.0) == []
     with pytest.raises(ValueError, match="outside descriptor coverage"):
         native.find_lunar_syzygy_candidates(sun, moon, outside, outside + 10.0, 3.0, 5.0)
+    # A step inside (0, 5] days that cannot move the scan at these epochs is
+    # refused under the function's own name, unless the span is too short.
+    for name in ("find_solar_syzygy_candidates", "find_lunar_syzygy_candidates"):
+        find = getattr(native, name)
+        with pytest.raises(ValueError, match=f"^{name}: scan step dt must be positive"):
+            find(sun, moon, outside, outside + 10.0, 3.0, 1e-12)
+        assert find(sun, moon, outside, outside + 1e-12, 3.0, 1e-12) == []
 
 
 @pytest.mark.parametrize("dt", [0.0, -1.0, math.nan, 1e-12])
@@ -234,6 +241,16 @@ def test_eclipse_searches_refuse_a_step_that_cannot_advance(native, bodies, dt):
         native.find_solar_eclipses(sun, moon, START, START + 30, R_SUN, R_MOON, dt)
     with pytest.raises(ValueError, match="find_lunar_eclipses: scan step dt must be positive"):
         native.find_lunar_eclipses(sun, moon, START, START + 30, R_SUN, R_MOON, R_EARTH, dt)
+
+
+@pytest.mark.parametrize("dt", [1.0, 0.0])
+def test_eclipse_searches_refuse_an_infinite_start_before_the_step(native, bodies, dt):
+    sun, moon = bodies
+    for search in (lambda: native.find_solar_eclipses(sun, moon, -INF, START, R_SUN, R_MOON, dt),
+                   lambda: native.find_lunar_eclipses(sun, moon, -INF, START, R_SUN, R_MOON, R_EARTH, dt),
+                   lambda: native.find_solar_eclipses(sun, moon, INF, START, R_SUN, R_MOON, dt)):
+        with pytest.raises(ValueError, match="^native evaluator epoch must be finite$"):
+            search()
 
 
 def test_eclipse_searches_refuse_missing_evaluators(native, bodies):

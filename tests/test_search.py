@@ -278,17 +278,21 @@ def test_searches_over_an_empty_window(native, origin):
     assert native.longitude_difference_batch(body, other, origin, []) == []
 
 
-def searches(native, a, b, observer):
-    """Every search and batch of the family as a call taking (start, step)."""
+def searches(native, a, b, observer, end=None):
+    """Every search and batch of the family as a call taking (start, step),
+    over a window ending at `end`, or ten days after the start."""
+    def stop(t):
+        return t + 10.0 if end is None else end
+
     return {
-        "find_conjunctions": lambda t, dt: native.find_conjunctions(a, b, observer, t, t + 10.0, dt),
-        "find_aspects": lambda t, dt: native.find_aspects(a, b, observer, 90.0, t, t + 10.0, dt),
+        "find_conjunctions": lambda t, dt: native.find_conjunctions(a, b, observer, t, stop(t), dt),
+        "find_aspects": lambda t, dt: native.find_aspects(a, b, observer, 90.0, t, stop(t), dt),
         "find_aspects_to_longitude": lambda t, dt: native.find_aspects_to_longitude(a, observer, 0.0, 0.0, t,
-                                                                                    t + 10.0, dt),
-        "find_stations": lambda t, dt: native.find_stations(a, observer, t, t + 10.0, dt),
-        "find_ingresses": lambda t, dt: native.find_ingresses(a, observer, t, t + 10.0, dt),
-        "find_occultations": lambda t, dt: native.find_occultations(a, 1.0, b, 1.0, observer, t, t + 10.0, dt),
-        "SearchPool.run": lambda t, dt: pool_of(native, a, b, observer).run(t, t + 10.0, dt),
+                                                                                    stop(t), dt),
+        "find_stations": lambda t, dt: native.find_stations(a, observer, t, stop(t), dt),
+        "find_ingresses": lambda t, dt: native.find_ingresses(a, observer, t, stop(t), dt),
+        "find_occultations": lambda t, dt: native.find_occultations(a, 1.0, b, 1.0, observer, t, stop(t), dt),
+        "SearchPool.run": lambda t, dt: pool_of(native, a, b, observer).run(t, stop(t), dt),
     }
 
 
@@ -322,6 +326,19 @@ def test_nan_epochs_are_refused(native, origin, nutation):
     for call in calls:
         with pytest.raises(ValueError, match="native evaluator epoch must be finite"):
             call()
+
+
+@pytest.mark.parametrize("step", [1.0, 0.0])
+def test_an_infinite_start_is_refused_as_its_first_evaluation(native, origin, nutation, step):
+    # The scan would first evaluate the bodies at -inf: that refusal comes
+    # before the step is judged, although the window ends at a finite epoch.
+    calls = searches(native, point(native, 10.0), point(native, 20.0), origin, end=J2000)
+    for call in [*calls.values(), lambda t, dt: native.SearchPool().run(t, J2000, dt)]:
+        with pytest.raises(ValueError, match="^native evaluator epoch must be finite$"):
+            call(-math.inf, step)
+    # An occultation scan whose first triple ends past the window evaluates
+    # nothing, so an infinite start after the end finds nothing.
+    assert calls["find_occultations"](math.inf, 1.0) == []
 
 
 def test_none_evaluators_are_refused(native, origin):

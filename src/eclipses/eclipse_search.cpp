@@ -8,6 +8,7 @@
 #include "core/scan_drivers.hpp"
 #include "core/vec3.hpp"
 #include "eclipses/sun_moon_geometry.hpp"
+#include "search/required_evaluator.hpp"
 
 namespace tavrin::native {
 
@@ -34,7 +35,7 @@ std::vector<Event> search_eclipses(const std::shared_ptr<IEvaluator>& sun_ref,
     if (!sun_ref || !moon_ref) {
         throw std::invalid_argument(std::string(kind.function_name) + " requires Sun and Moon evaluators");
     }
-    require_advancing_step(kind.function_name, jd_start, jd_end, dt_days, jd_start < jd_end);
+    require_evaluator_scan(kind.function_name, jd_start, jd_end, dt_days, true, jd_start < jd_end);
     IEvaluator& sun = *sun_ref;
     IEvaluator& moon = *moon_ref;
 
@@ -61,14 +62,15 @@ std::vector<Event> search_eclipses(const std::shared_ptr<IEvaluator>& sun_ref,
         // month away from the syzygy; their separation is far too large.
         const SunMoon at_mid = positions(t_mid);
         const double sigma = separation_of(at_mid);
-        if (!(reach(at_mid) > sigma)) {
+        const double reach_mid = reach(at_mid);
+        if (!(reach_mid > sigma)) {
             continue;
         }
         const double window = kind.contact_window_days;
+        const double h_mid = sigma - reach_mid;  // contact(t_mid)
         double t_start = t_mid;
         double t_end = t_mid;
         try {
-            const double h_mid = contact(t_mid);
             if (contact(t_mid - window) * h_mid < 0.0) {
                 t_start = brent_root(contact, t_mid - window, t_mid, 1e-12, 100);
             }

@@ -12,9 +12,9 @@ namespace tavrin::native {
 // (root scan of the longitude difference with step dt_days) whose least
 // separation is below the sum of the apparent radii, with its external
 // contacts searched 0.1 day either side. Events come in ascending order.
-// A missing evaluator or a step that cannot advance the scan is refused
-// (std::invalid_argument); evaluator failures in the scan or at greatest
-// eclipse pass through.
+// A missing evaluator, a NaN or infinite jd_start, or a step that cannot
+// advance the scan is refused (std::invalid_argument); evaluator failures in
+// the scan or at greatest eclipse pass through.
 std::vector<Event> find_solar_eclipses(const std::shared_ptr<IEvaluator>& sun,
                                        const std::shared_ptr<IEvaluator>& moon, double jd_start, double jd_end,
                                        double r_sun_km, double r_moon_km, double dt_days);

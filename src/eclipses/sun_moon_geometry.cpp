@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/coordinate_conversions.hpp"
+#include "search/longitude_functions.hpp"
 
 namespace tavrin::native {
 
@@ -20,14 +21,7 @@ double apparent_radius_deg(double radius_km, double distance_km) {
 }
 
 double sun_moon_longitude_difference(const SunMoon& p, double offset_deg) {
-    double d = vec3_to_spherical(p.sun).lon_deg - vec3_to_spherical(p.moon).lon_deg - offset_deg;
-    while (d > 180.0) {
-        d -= 360.0;
-    }
-    while (d <= -180.0) {
-        d += 360.0;
-    }
-    return d;
+    return wrap180(frame_longitude(p.sun) - frame_longitude(p.moon) - offset_deg);
 }
 
 }  // namespace tavrin::native

@@ -28,6 +28,10 @@ std::vector<double> find_syzygy_candidates(const std::shared_ptr<IEvaluator>& su
     if (jd_start > jd_end || 2.0 * step_days > jd_end - jd_start) {
         return kept;
     }
+    // A step within (0, 5] days may still be too small to move the scan at
+    // these epochs; it is refused under the public function's name.
+    require_advancing_step(lunar ? "find_lunar_syzygy_candidates" : "find_solar_syzygy_candidates", jd_start,
+                           jd_end, step_days, (step_days + step_days) + jd_start <= jd_end);
     const auto separation = [&](double t) {
         const SunMoon p = evaluate_sun_moon(*sun, *moon, t);
         return angular_separation(lunar ? -p.sun : p.sun, p.moon);

@@ -13,7 +13,9 @@ namespace tavrin::native {
 // found with scan step `step_days`, kept when the separation is at most
 // `max_separation_deg` and at least one step after the previous kept epoch.
 // Arguments are checked first (std::invalid_argument): evaluators present,
-// finite bounds, separation in (0, 10] degrees, step in (0, 5] days.
+// finite bounds, separation in (0, 10] degrees, step in (0, 5] days; then,
+// unless the span is shorter than two steps (no candidates), a step large
+// enough to advance the scan.
 std::vector<double> find_syzygy_candidates(const std::shared_ptr<IEvaluator>& sun,
                                            const std::shared_ptr<IEvaluator>& moon, double jd_start, double jd_end,
                                            double max_separation_deg, double step_days, bool lunar);

@@ -23,12 +23,9 @@ using EvaluatorRef = std::shared_ptr<IEvaluator>;
 
 py::list syzygy_candidates(const EvaluatorRef& sun, const EvaluatorRef& moon, double jd_start_tt, double jd_end_tt,
                            double max_separation_deg, double step_days, bool lunar) {
-    std::vector<double> epochs;
-    {
-        py::gil_scoped_release release;
-        epochs = find_syzygy_candidates(sun, moon, jd_start_tt, jd_end_tt, max_separation_deg, step_days, lunar);
-    }
-    return doubles_to_list(epochs);
+    return released_doubles_list([&] {
+        return find_syzygy_candidates(sun, moon, jd_start_tt, jd_end_tt, max_separation_deg, step_days, lunar);
+    });
 }
 
 }  // namespace

@@ -21,16 +21,6 @@ namespace {
 
 using Ev = SharedEvaluator;
 
-template <class Compute>
-py::list released_list(Compute compute) {
-    std::vector<double> values;
-    {
-        py::gil_scoped_release release;
-        values = compute();
-    }
-    return doubles_to_list(values);
-}
-
 }  // namespace
 
 void bind_longitude_search(py::module_& m) {
@@ -40,13 +30,13 @@ void bind_longitude_search(py::module_& m) {
           });
     m.def("longitude_difference_batch", [](const Ev& a, const Ev& b, const Ev& observer,
                                            const std::vector<double>& epochs) {
-        return released_list([&] { return longitude_difference_batch(a, b, observer, epochs); });
+        return released_doubles_list([&] { return longitude_difference_batch(a, b, observer, epochs); });
     });
     m.def("ecliptic_longitude_batch", [](const Ev& target, const Ev& observer, const std::vector<double>& epochs) {
-        return released_list([&] { return ecliptic_longitude_batch(target, observer, epochs); });
+        return released_doubles_list([&] { return ecliptic_longitude_batch(target, observer, epochs); });
     });
     m.def("declination_batch", [](const Ev& target, const Ev& observer, const std::vector<double>& epochs) {
-        return released_list([&] { return declination_batch(target, observer, epochs); });
+        return released_doubles_list([&] { return declination_batch(target, observer, epochs); });
     });
 
     // Two evaluator registrations of one operation, tried first, then the
@@ -62,22 +52,22 @@ void bind_longitude_search(py::module_& m) {
 
     m.def("find_conjunctions", [](const Ev& a, const Ev& b, const Ev& observer, double start, double end,
                                   double step) {
-        return released_list([&] { return find_conjunctions(a, b, observer, start, end, step); });
+        return released_doubles_list([&] { return find_conjunctions(a, b, observer, start, end, step); });
     });
     m.def("find_aspects", [](const Ev& a, const Ev& b, const Ev& observer, double aspect, double start, double end,
                              double step) {
-        return released_list([&] { return find_aspects(a, b, observer, aspect, start, end, step); });
+        return released_doubles_list([&] { return find_aspects(a, b, observer, aspect, start, end, step); });
     });
     m.def("find_aspects_to_longitude", [](const Ev& target, const Ev& observer, double longitude, double aspect,
                                           double start, double end, double step) {
-        return released_list(
+        return released_doubles_list(
             [&] { return find_aspects_to_longitude(target, observer, longitude, aspect, start, end, step); });
     });
     m.def("find_stations", [](const Ev& target, const Ev& observer, double start, double end, double step) {
-        return released_list([&] { return find_stations(target, observer, start, end, step); });
+        return released_doubles_list([&] { return find_stations(target, observer, start, end, step); });
     });
     m.def("find_ingresses", [](const Ev& target, const Ev& observer, double start, double end, double step) {
-        return released_list([&] { return find_ingresses(target, observer, start, end, step); });
+        return released_doubles_list([&] { return find_ingresses(target, observer, start, end, step); });
     });
 }
 

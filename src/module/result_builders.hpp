@@ -21,4 +21,16 @@ py::tuple triple_to_tuple(double a, double b, double c);
 py::list vec3_to_list(const Vec3& v);
 py::tuple vec3_to_tuple(const Vec3& v);
 
+// Runs `compute` (returning std::vector<double>) with the interpreter lock
+// released, then builds the list of its values with the lock held again.
+template <class Compute>
+py::list released_doubles_list(Compute compute) {
+    std::vector<double> values;
+    {
+        py::gil_scoped_release release;
+        values = compute();
+    }
+    return doubles_to_list(values);
+}
+
 }  // namespace tavrin::native::module

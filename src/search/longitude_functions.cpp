@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 
 #include "core/coordinate_conversions.hpp"
 #include "time/nutation_epoch_cache.hpp"
@@ -12,16 +11,18 @@ namespace tavrin::native {
 
 namespace {
 
-void require_finite_epoch(double epoch) {
-    if (!std::isfinite(epoch)) {
-        throw std::invalid_argument("native evaluator epoch must be finite");
-    }
-}
-
 Vec3 position_of(IEvaluator& evaluator, double epoch) {
     double state[6];
     evaluator.evaluate(epoch, state);
     return {state[0], state[1], state[2]};
+}
+
+// longitude_difference on evaluators already checked.
+double difference_of(IEvaluator& a, IEvaluator& b, IEvaluator& observer, double epoch) {
+    const Vec3 pa = position_of(a, epoch);
+    const Vec3 pb = position_of(b, epoch);
+    const Vec3 po = position_of(observer, epoch);
+    return wrap180(frame_longitude(pa - po) - frame_longitude(pb - po));
 }
 
 }  // namespace
@@ -68,10 +69,7 @@ double longitude_difference(const SharedEvaluator& a, const SharedEvaluator& b, 
     require_evaluator(a, "longitude_difference", "a");
     require_evaluator(b, "longitude_difference", "b");
     require_evaluator(observer, "longitude_difference", "observer");
-    const Vec3 pa = position_of(*a, epoch);
-    const Vec3 pb = position_of(*b, epoch);
-    const Vec3 po = position_of(*observer, epoch);
-    return wrap180(frame_longitude(pa - po) - frame_longitude(pb - po));
+    return difference_of(*a, *b, *observer, epoch);
 }
 
 double angular_separation(const SharedEvaluator& a, const SharedEvaluator& b, const SharedEvaluator& observer,
@@ -110,10 +108,7 @@ std::vector<double> longitude_difference_batch(const SharedEvaluator& a, const S
     std::vector<double> out(epochs.size());
     for (std::size_t i = 0; i < epochs.size(); ++i) {
         require_finite_epoch(epochs[i]);
-        const Vec3 pa = position_of(*a, epochs[i]);
-        const Vec3 pb = position_of(*b, epochs[i]);
-        const Vec3 po = position_of(*observer, epochs[i]);
-        out[i] = wrap180(frame_longitude(pa - po) - frame_longitude(pb - po));
+        out[i] = difference_of(*a, *b, *observer, epochs[i]);
     }
     return out;
 }

@@ -12,7 +12,7 @@ namespace {
 constexpr double kSearchTolerance = 1e-12;
 
 void require_step(const char* name, double start, double end, double step) {
-    require_advancing_step(name, start, end, step, start < end);
+    require_evaluator_scan(name, start, end, step, true, start < end);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 // native closure, to find_roots with scan step `step` and tolerance 1e-12.
 // The root list comes back unchanged (ascending, unfiltered): the folded
 // functions jump by a half turn or a half sign, and those jumps are returned
-// alongside the true zeros. A step that cannot advance the scan is refused
-// with std::invalid_argument.
+// alongside the true zeros. A NaN or infinite start, then a step that cannot
+// advance the scan, is refused with std::invalid_argument.
 
 #include <vector>
 

@@ -29,7 +29,9 @@ std::vector<OccultationEvent> find_occultations(const SharedEvaluator& target1, 
     require_evaluator(target1, "find_occultations", "target1");
     require_evaluator(target2, "find_occultations", "target2");
     require_evaluator(observer, "find_occultations", "observer");
-    require_advancing_step("find_occultations", a, b, dt, (dt + dt) + a <= b);
+    // The extremum scan evaluates nothing when its first triple ends past b.
+    const double first_triple_end = (dt + dt) + a;
+    require_evaluator_scan("find_occultations", a, b, dt, !(first_triple_end > b), first_triple_end <= b);
     const auto separation = [&](double t) { return angular_separation(target1, target2, observer, t); };
 
     std::vector<OccultationEvent> events;
@@ -50,13 +52,14 @@ std::vector<OccultationEvent> find_occultations(const SharedEvaluator& target1, 
 
         const double w = std::min(dt, kContactWindowDays);
         const auto h = [&](double t) { return separation(t) - contact; };
+        const double h_mid = f - contact;  // h(e)
         try {
             double t_start = e;
             double t_end = e;
-            if (h(e - w) * h(e) < 0.0) {
+            if (h(e - w) * h_mid < 0.0) {
                 t_start = brent_root(h, e - w, e, kSearchTolerance, 100);
             }
-            if (h(e + w) * h(e) < 0.0) {
+            if (h(e + w) * h_mid < 0.0) {
                 t_end = brent_root(h, e, e + w, kSearchTolerance, 100);
             }
             event.t_start = t_start;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/scan_drivers.hpp"
 #include "search/longitude_searches.hpp"
 #include "search/occultation_search.hpp"
 
@@ -35,8 +34,8 @@ void SearchPool::add_occultation_task(SharedEvaluator target1, double r1_km, Sha
 }
 
 std::vector<SearchResult> SearchPool::run(double a, double b, double dt) const {
-    // A bad step is refused even when no task would scan with it.
-    require_advancing_step("SearchPool.run", a, b, dt, a < b);
+    // A bad start or step is refused even when no task would scan with it.
+    require_evaluator_scan("SearchPool.run", a, b, dt, a < b, a < b);
     std::vector<SearchTask> tasks;
     {
         const std::lock_guard<std::mutex> lock(tasks_mutex_);
