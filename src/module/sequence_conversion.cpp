@@ -81,6 +81,15 @@ std::unique_ptr<NumericBuffer> NumericBuffer::view(py::handle obj, int ndim) {
             supported = false;
         }
     }
+    // An object whose buffer disagrees with its own length is read by index,
+    // as a list of that length would be.
+    if (supported) {
+        const Py_ssize_t length = PyObject_Length(obj.ptr());
+        if (length < 0) {
+            PyErr_Clear();
+        }
+        supported = length == v.shape[0];
+    }
     return supported ? std::move(buffer) : nullptr;
 }
 
@@ -246,9 +255,10 @@ double element_to_double(py::handle element) { return py::cast<double>(element);
 namespace {
 
 // Appends the converted elements of a one-dimensional sequence of `length`
-// elements.
+// elements. A buffer is read directly only when it holds exactly that many
+// items, whatever the object's length says when asked again.
 void append_doubles(py::handle seq, std::size_t length, std::vector<double>& out) {
-    if (auto buffer = NumericBuffer::view(seq, 1)) {
+    if (auto buffer = NumericBuffer::view(seq, 1); buffer && buffer->count() == length) {
         const std::size_t at = out.size();
         out.resize(at + length);
         buffer->copy_doubles(out.data() + at);
@@ -290,7 +300,7 @@ std::vector<double> sequence_to_doubles(py::handle seq, const char* label) {
 std::vector<std::int32_t> sequence_to_ints(py::handle seq, const char* label) {
     const std::size_t n = length_of(seq);
     std::vector<std::int32_t> out;
-    if (auto buffer = NumericBuffer::view(seq, 1)) {
+    if (auto buffer = NumericBuffer::view(seq, 1); buffer && buffer->count() == n) {
         if (!buffer->integral() && n > 0) {
             // Refused as a list of floats is: with the cast error of its
             // first element as a float.

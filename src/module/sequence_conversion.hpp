@@ -46,8 +46,9 @@ struct Cube {
 // on destruction, which must happen with the interpreter lock held.
 class NumericBuffer {
 public:
-    // The buffer of `obj` when it has exactly `ndim` dimensions and a
-    // supported item type, else null (no Python error is left set).
+    // The buffer of `obj` when it has exactly `ndim` dimensions, a supported
+    // item type and a first extent equal to len(obj), else null (no Python
+    // error is left set).
     static std::unique_ptr<NumericBuffer> view(py::handle obj, int ndim);
 
     NumericBuffer(const NumericBuffer&) = delete;
