@@ -302,11 +302,9 @@ std::vector<std::int32_t> sequence_to_ints(py::handle seq, const char* label) {
     std::vector<std::int32_t> out;
     if (auto buffer = NumericBuffer::view(seq, 1); buffer && buffer->count() == n) {
         if (!buffer->integral() && n > 0) {
-            // Refused as a list of floats is: with the cast error of its
-            // first element as a float.
-            std::vector<double> values(n);
-            buffer->copy_doubles(values.data());
-            py::cast<std::int32_t>(py::float_(values[0]));
+            // Refused as a list of floats is: with the cast error of a float
+            // element, whose message names only the element's type.
+            py::cast<std::int32_t>(py::float_(0.0));
         }
         // Out-of-range values take the sequence path, which refuses them
         // with the binding layer's cast error, as for a list.
