@@ -83,7 +83,8 @@ class DoubleRun {
 public:
     DoubleRun() = default;
     explicit DoubleRun(std::vector<double> owned);
-    explicit DoubleRun(std::unique_ptr<NumericBuffer> borrowed);
+    // Borrows a C-contiguous float64 buffer and copies any other.
+    explicit DoubleRun(std::unique_ptr<NumericBuffer> buffer);
 
     const double* data() const { return data_; }
     std::size_t size() const { return size_; }
