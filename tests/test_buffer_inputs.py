@@ -55,6 +55,29 @@ def _non_contiguous(a):
     return wide[..., ::2]
 
 
+class _MisreportedLength:
+    """A sequence of `items` whose buffer (Python 3.12 and later) holds other
+    numbers than its length and items say: it must be read as its items."""
+
+    def __init__(self, items, buffer):
+        self._items = items
+        self._buffer = np.ascontiguousarray(buffer)
+
+    def __buffer__(self, flags):
+        return memoryview(self._buffer)
+
+    def __len__(self):
+        return len(self._items)
+
+    def __getitem__(self, i):
+        return self._items[i]
+
+
+def _longer_buffer(a):
+    # Far more items than the length: copied by the length, they overrun.
+    return _MisreportedLength(a.tolist(), np.concatenate([a, np.full((100_000,) + a.shape[1:], 9.0)]))
+
+
 # (name, make(base ndarray) -> input, reference(base ndarray) -> the same numbers as lists)
 KINDS = [
     ("list", lambda a: a.tolist(), lambda a: a.tolist()),
@@ -69,6 +92,8 @@ KINDS = [
     ("transposed", lambda a: np.asfortranarray(a), lambda a: a.tolist()),
     ("array.array", lambda a: array.array("d", a.ravel()) if a.ndim == 1 else a.tolist(), lambda a: a.tolist()),
     ("memoryview", lambda a: memoryview(np.ascontiguousarray(a, dtype=np.float64)), lambda a: a.tolist()),
+    ("buffer longer than its length", _longer_buffer, lambda a: a.tolist()),
+    ("buffer shorter than its length", lambda a: _MisreportedLength(a.tolist(), a[:1]), lambda a: a.tolist()),
     ("one more dimension", lambda a: a[np.newaxis], lambda a: [a.tolist()]),
     ("wrong shape", lambda a: a[..., :-1], lambda a: a[..., :-1].tolist()),
     ("ragged outer", lambda a: a[:-1] if a.ndim > 1 else a[:0], lambda a: a[:-1].tolist() if a.ndim > 1 else []),

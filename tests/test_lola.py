@@ -86,6 +86,20 @@ def test_construction(native):
         native.convex_hull_2d([(0.0, 0.0)])
 
 
+@pytest.mark.parametrize("make", [
+    lambda a: a,
+    lambda a: a.astype(np.float32),
+    lambda a: np.repeat(a, 2)[::2],
+    lambda a: np.rint(a).astype(np.int32),
+], ids=["float64", "float32", "strided", "int32"])
+def test_construction_from_arrays_matches_lists(native, make):
+    x, y, z = (make(np.array(v)) for v in ([1.5, -2.0, 3.0], [0.25, 4.0, -1.0], [7.0, 8.5, 9.0]))
+    cloud = native.LolaPointCloud(x, y, z)
+    assert (cloud.get_x(), cloud.get_y(), cloud.get_z()) == (x.tolist(), y.tolist(), z.tolist())
+    with pytest.raises(ValueError, match="^LolaPointCloud: coordinate vectors must have the same size$"):
+        native.LolaPointCloud(x, y, z[:-1])
+
+
 def test_views_share_memory_and_keep_the_cloud_alive(native):
     def views():
         cloud = native.LolaPointCloud([1.0, 2.0, 3.0], [4.0, 5.0, 6.0], [7.0, 8.0, 9.0])

@@ -514,7 +514,7 @@ class MaxPerBin:
         ...
 class LolaPointCloud:
     @typing.overload
-    def __init__(self, arg0: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], arg1: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], arg2: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex]) -> None:
+    def __init__(self, arg0: collections.abc.Sequence[float] | collections.abc.Buffer, arg1: collections.abc.Sequence[float] | collections.abc.Buffer, arg2: collections.abc.Sequence[float] | collections.abc.Buffer) -> None:
         ...
     @typing.overload
     def __init__(self) -> None:

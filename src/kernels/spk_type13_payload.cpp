@@ -10,9 +10,6 @@ namespace tavrin::native {
 
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
-constexpr double kJ2000 = 2451545.0;
-
 // Every evaluation of a type-13 segment costs O(W^2) in the node count W.
 // Type-13 writers produce windows of at most 14 nodes (degree 27), and the
 // bound keeps one evaluation within milliseconds: a damaged window slot as
@@ -60,14 +57,11 @@ SpkType13Payload read_spk_type13_payload(std::istream& in, std::int64_t start_i,
     const std::size_t states = static_cast<std::size_t>(count);
     p.states.resize(6 * states);
     p.epochs_seconds.resize(states);
-    p.epochs_jd.resize(states);
     for (std::size_t j = 0; j < states; ++j) {
         for (std::size_t k = 0; k < 6; ++k) {
             p.states[k * states + j] = load_f64(block.data() + 8 * (6 * j + k), little_endian);
         }
-        const double seconds = load_f64(block.data() + 8 * (6 * states + j), little_endian);
-        p.epochs_seconds[j] = seconds;
-        p.epochs_jd[j] = seconds / kSecondsPerDay + kJ2000;
+        p.epochs_seconds[j] = load_f64(block.data() + 8 * (6 * states + j), little_endian);
     }
     return p;
 }

@@ -17,7 +17,6 @@ struct SpkType13Payload {
     // (x, y, z in km, vx, vy, vz in km/s) of state j.
     std::vector<double> states;
     std::vector<double> epochs_seconds;  // N epochs as stored: TDB seconds past J2000
-    std::vector<double> epochs_jd;       // the same as Julian dates (TDB)
 };
 
 // Reads the type-13 segment stored at the 1-based DAF addresses

@@ -10,8 +10,6 @@ namespace tavrin::native::lola {
 
 namespace {
 
-bool finite_point(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
 // Distance from the sky-plane centre of a point with sky coordinates (e, n).
 double sky_radius(double e, double n) { return std::sqrt(n * n + e * e); }
 
@@ -34,15 +32,12 @@ LolaPointCloud LolaPointCloud::select(Keep keep) const {
     z.reserve(size());
     for (std::size_t i = 0; i < size(); ++i) {
         const Vec3 p = point(i);
-        if (finite_point(p) && keep(p)) {
+        if (finite(p) && keep(p)) {
             x.push_back(p.x);
             y.push_back(p.y);
             z.push_back(p.z);
         }
     }
-    x.shrink_to_fit();
-    y.shrink_to_fit();
-    z.shrink_to_fit();
     return LolaPointCloud(std::move(x), std::move(y), std::move(z));
 }
 
@@ -85,7 +80,7 @@ LolaPointCloud LolaPointCloud::filter_combined(const Vec3& observer, const Vec3&
 
 SphericalCoords LolaPointCloud::to_spherical() const {
     for (std::size_t i = 0; i < size(); ++i) {
-        if (!finite_point(point(i))) {
+        if (!finite(point(i))) {
             throw std::invalid_argument("to_spherical: point coordinates must be finite");
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -7,6 +8,9 @@
 #include "core/vec3.hpp"
 
 namespace tavrin::native::lola {
+
+// True when every coordinate of v is finite.
+inline bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Longitude in (-180, 180], latitude (degrees) and distance from the origin
 // (km) of every point of a cloud, index-aligned with it.

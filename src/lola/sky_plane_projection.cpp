@@ -23,8 +23,6 @@ constexpr const char* kBinMaximaName = "project_max_radius_per_pa_bin";
     throw std::domain_error(std::string(name) + suffix);
 }
 
-bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 void validate_sky_basis(const SkyBasis& b, const char* name) {
     if (!finite(b.observer_dir) || !finite(b.sky_east) || !finite(b.sky_north)) {
         fail(name, ": sky-basis vectors must be finite");

@@ -12,6 +12,7 @@
 #include "lola/position_angle_bins.hpp"
 #include "lola/sky_plane_projection.hpp"
 #include "module/binders.hpp"
+#include "module/sequence_conversion.hpp"
 
 namespace tavrin::native::module {
 
@@ -75,7 +76,10 @@ void bind_lola(py::module_& m) {
         .def_readwrite("point_indices", &lola::MaxPerBin::point_indices);
 
     py::class_<LolaPointCloud> cloud(m, "LolaPointCloud");
-    cloud.def(py::init<std::vector<double>, std::vector<double>, std::vector<double>>())
+    // Coordinates from lists or from buffers, which are read directly.
+    cloud.def(py::init([](FloatSequence x, FloatSequence y, FloatSequence z) {
+             return LolaPointCloud(x.values.take(), y.values.take(), z.values.take());
+         }))
         .def(py::init<>())
         .def_property_readonly("size", &LolaPointCloud::size);
     def_coordinate<&LolaPointCloud::x>(cloud, "x_data", "get_x", "x_view");

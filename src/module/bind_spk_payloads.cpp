@@ -43,12 +43,17 @@ py::dict chebyshev_payload_to_dict(const SpkChebyshevPayload& p) {
 
 py::dict type13_payload_to_dict(const SpkType13Payload& p) {
     const std::size_t n = static_cast<std::size_t>(p.count);
+    // The stored epochs (TDB seconds past J2000) as TDB Julian dates.
+    py::tuple epochs_jd(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        epochs_jd[j] = py::float_(p.epochs_seconds[j] / 86400.0 + 2451545.0);
+    }
     py::list states(6);
     for (std::size_t k = 0; k < 6; ++k) {
         states[k] = tuple_of(p.states.data() + k * n, n);
     }
     py::dict out;
-    out["epochs_jd"] = tuple_of(p.epochs_jd.data(), n);
+    out["epochs_jd"] = std::move(epochs_jd);
     out["states"] = std::move(states);
     out["window_size"] = py::int_(p.window);
     return out;

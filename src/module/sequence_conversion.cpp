@@ -81,6 +81,15 @@ std::unique_ptr<NumericBuffer> NumericBuffer::view(py::handle obj, int ndim) {
             supported = false;
         }
     }
+    // An object whose buffer disagrees with its own length is read by index,
+    // as a list of that length would be.
+    if (supported) {
+        const Py_ssize_t length = PyObject_Length(obj.ptr());
+        if (length < 0) {
+            PyErr_Clear();
+        }
+        supported = length == v.shape[0];
+    }
     return supported ? std::move(buffer) : nullptr;
 }
 
@@ -212,9 +221,17 @@ DoubleRun::DoubleRun(std::vector<double> owned) : owned_(std::move(owned)) {
     size_ = owned_.size();
 }
 
-DoubleRun::DoubleRun(std::unique_ptr<NumericBuffer> borrowed) : borrowed_(std::move(borrowed)) {
-    data_ = borrowed_->contiguous_doubles();
-    size_ = borrowed_->count();
+DoubleRun::DoubleRun(std::unique_ptr<NumericBuffer> buffer) {
+    if (const double* in = buffer->contiguous_doubles()) {
+        data_ = in;
+        size_ = buffer->count();
+        borrowed_ = std::move(buffer);
+        return;
+    }
+    owned_.resize(buffer->count());
+    buffer->copy_doubles(owned_.data());
+    data_ = owned_.data();
+    size_ = owned_.size();
 }
 
 std::vector<double> DoubleRun::take() {
@@ -245,58 +262,57 @@ double element_to_double(py::handle element) { return py::cast<double>(element);
 
 namespace {
 
-// Appends the converted elements of a one-dimensional sequence of `length`
-// elements.
-void append_doubles(py::handle seq, std::size_t length, std::vector<double>& out) {
-    if (auto buffer = NumericBuffer::view(seq, 1)) {
-        const std::size_t at = out.size();
-        out.resize(at + length);
-        buffer->copy_doubles(out.data() + at);
-        return;
-    }
+// Appends the converted elements 0 to length - 1 of a sequence, by index.
+void append_by_index(py::handle seq, std::size_t length, std::vector<double>& out) {
     for (std::size_t i = 0; i < length; ++i) {
         out.push_back(element_to_double(item_at(seq, i)));
     }
 }
 
+// Appends the converted elements of a one-dimensional sequence of `length`
+// elements. A buffer is read directly only when it holds exactly that many
+// items, whatever the object's length says when asked again.
+void append_doubles(py::handle seq, std::size_t length, std::vector<double>& out) {
+    if (auto buffer = NumericBuffer::view(seq, 1); buffer && buffer->count() == length) {
+        const std::size_t at = out.size();
+        out.resize(at + length);
+        buffer->copy_doubles(out.data() + at);
+        return;
+    }
+    append_by_index(seq, length, out);
+}
+
 }  // namespace
 
 DoubleRun sequence_to_double_run(py::handle seq, const char* label) {
-    if (auto buffer = NumericBuffer::view(seq, 1)) {
-        if (buffer->count() == 0) {
-            fail(label, " cannot be empty");
-        }
-        if (buffer->contiguous_doubles() != nullptr) {
-            return DoubleRun(std::move(buffer));
-        }
-        std::vector<double> out(buffer->count());
-        buffer->copy_doubles(out.data());
-        return DoubleRun(std::move(out));
+    const std::size_t n = length_of(seq);
+    DoubleRun run;
+    if (auto buffer = NumericBuffer::view(seq, 1); buffer && buffer->count() == n) {
+        run = DoubleRun(std::move(buffer));
+    } else {
+        std::vector<double> out;
+        out.reserve(n);
+        append_by_index(seq, n, out);
+        run = DoubleRun(std::move(out));
     }
-    return DoubleRun(sequence_to_doubles(seq, label));
+    if (run.empty()) {
+        fail(label, " cannot be empty");
+    }
+    return run;
 }
 
 std::vector<double> sequence_to_doubles(py::handle seq, const char* label) {
-    const std::size_t n = length_of(seq);
-    std::vector<double> out;
-    out.reserve(n);
-    append_doubles(seq, n, out);
-    if (out.empty()) {
-        fail(label, " cannot be empty");
-    }
-    return out;
+    return sequence_to_double_run(seq, label).take();
 }
 
 std::vector<std::int32_t> sequence_to_ints(py::handle seq, const char* label) {
     const std::size_t n = length_of(seq);
     std::vector<std::int32_t> out;
-    if (auto buffer = NumericBuffer::view(seq, 1)) {
+    if (auto buffer = NumericBuffer::view(seq, 1); buffer && buffer->count() == n) {
         if (!buffer->integral() && n > 0) {
-            // Refused as a list of floats is: with the cast error of its
-            // first element as a float.
-            std::vector<double> values(n);
-            buffer->copy_doubles(values.data());
-            py::cast<std::int32_t>(py::float_(values[0]));
+            // Refused as a list of floats is: with the cast error of a float
+            // element, whose message names only the element's type.
+            py::cast<std::int32_t>(py::float_(0.0));
         }
         // Out-of-range values take the sequence path, which refuses them
         // with the binding layer's cast error, as for a list.
@@ -454,13 +470,7 @@ bool type_caster<tavrin::native::module::FloatSequence>::load(handle src, bool c
     // Without conversion only float64 items pass, as only floats pass the
     // binding layer's own caster then.
     if (auto buffer = NumericBuffer::view(src, 1); buffer && (convert || buffer->contiguous_doubles() != nullptr)) {
-        if (buffer->contiguous_doubles() != nullptr) {
-            value.values = DoubleRun(std::move(buffer));
-        } else {
-            std::vector<double> values(buffer->count());
-            buffer->copy_doubles(values.data());
-            value.values = DoubleRun(std::move(values));
-        }
+        value.values = DoubleRun(std::move(buffer));
         return true;
     }
     // A list or tuple of plain floats in one pass. No Python code runs while

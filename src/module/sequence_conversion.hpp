@@ -46,8 +46,9 @@ struct Cube {
 // on destruction, which must happen with the interpreter lock held.
 class NumericBuffer {
 public:
-    // The buffer of `obj` when it has exactly `ndim` dimensions and a
-    // supported item type, else null (no Python error is left set).
+    // The buffer of `obj` when it has exactly `ndim` dimensions, a supported
+    // item type and a first extent equal to len(obj), else null (no Python
+    // error is left set).
     static std::unique_ptr<NumericBuffer> view(py::handle obj, int ndim);
 
     NumericBuffer(const NumericBuffer&) = delete;
@@ -82,7 +83,8 @@ class DoubleRun {
 public:
     DoubleRun() = default;
     explicit DoubleRun(std::vector<double> owned);
-    explicit DoubleRun(std::unique_ptr<NumericBuffer> borrowed);
+    // Borrows a C-contiguous float64 buffer and copies any other.
+    explicit DoubleRun(std::unique_ptr<NumericBuffer> buffer);
 
     const double* data() const { return data_; }
     std::size_t size() const { return size_; }
