@@ -38,6 +38,11 @@ LolaPointCloud LolaPointCloud::select(Keep keep) const {
             z.push_back(p.z);
         }
     }
+    // A filter that keeps a few points of a large cloud should not keep the
+    // source's capacity alive in the result.
+    x.shrink_to_fit();
+    y.shrink_to_fit();
+    z.shrink_to_fit();
     return LolaPointCloud(std::move(x), std::move(y), std::move(z));
 }
 
