@@ -5,7 +5,7 @@ import pytest
 
 sys.path.insert(0, str(Path(__file__).parent))
 
-from tavrin_native import default_kernel_path  # noqa: E402
+from tavrin_native.ephemeris import named_kernel_path  # noqa: E402
 
 import daf_files  # noqa: E402
 
@@ -26,7 +26,12 @@ def testing():
 
 @pytest.fixture(scope="session")
 def de421_path():
-    return str(default_kernel_path())
+    return str(named_kernel_path("de421"))
+
+
+@pytest.fixture(scope="session")
+def de440_path():
+    return str(named_kernel_path("de440"))
 
 
 @pytest.fixture(scope="session")

@@ -47,8 +47,9 @@ def test_cusps_and_angles_against_swisseph(capsys, system, date):
 
 def test_json_document(capsys):
     document = chart_document(capsys, "--date", "2024-03-20T16:30:00+02:00", "--lat", "48.8567", "--lon", "2.3508")
-    assert list(document) == ["utc", "jd_ut", "jd_tt", "latitude", "longitude", "house_system", "angles", "cusps",
-                              "bodies"]
+    assert list(document) == ["utc", "jd_ut", "jd_tt", "latitude", "longitude", "house_system", "kernel",
+                              "kernel_paths", "angles", "cusps", "bodies"]
+    assert document["kernel"] == "DE440"
     assert document["utc"] == "2024-03-20T14:30:00.000Z"
     assert (document["latitude"], document["longitude"], document["house_system"]) == (48.8567, 2.3508, "P")
     assert list(document["angles"]) == ["asc", "mc", "vertex", "east_point", "armc", "obliquity"]
@@ -98,7 +99,7 @@ def test_retrograde_mark(capsys):
 def test_an_open_ephemeris_stays_open():
     with Ephemeris() as ephemeris:
         chart = calculate_chart(dt.datetime(2001, 5, 6, 7, 8), 10.0, 20.0, "E", ephemeris)
-        assert chart.kernel == ephemeris.path
+        assert (chart.kernel, chart.kernel_paths) == ("DE440", (ephemeris.path,))
         assert len(ephemeris.handle.catalog()["summaries"]) > 0
     assert chart.cusps == tuple((chart.angles.asc + 30.0 * k) % 360.0 for k in range(12))
 
@@ -125,7 +126,7 @@ def test_a_callers_ephemeris_is_left_open(call):
     # The catalogue is kept in memory; reading a segment needs the file open.
     with Ephemeris() as ephemeris:
         call(ephemeris)
-        assert ephemeris.handle.load_segment_evaluator(*ephemeris.segment(10, 0)).evaluate(2451545.0)
+        assert ephemeris.load(ephemeris.segment(10, 0)).evaluate(2451545.0)
 
 
 def test_placidus_at_polar_latitudes_is_one_line_and_exit_1(capsys):

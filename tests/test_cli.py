@@ -13,14 +13,16 @@ import _tavrin_native
 from tavrin_native import cli
 from tavrin_native.commands.catalog import tdb_calendar
 from tavrin_native.ephemeris import Ephemeris
+from tavrin_native.formatting import TimeFormat
 from tavrin_native.positions import PlanetaryPositions
 
 
 def test_catalog_of_the_default_kernel(capsys):
+    # DE440 from 1549-12-31 (Gregorian), written in the Julian calendar before the reform.
     assert cli.main(["catalog"]) == 0
     lines = capsys.readouterr().out.splitlines()
-    segments = [line for line in lines if "1899-07-29 00:00:00  2053-10-09 00:00:00" in line]
-    assert len(segments) == 15
+    segments = [line for line in lines if "1549-12-21 00:00:00 (J)  2650-01-25 00:00:00" in line]
+    assert len(segments) == 14
     assert any("MOON (301)" in line and "EARTH BARYCENTER (3)" in line and "J2000" in line for line in segments)
 
 
@@ -52,7 +54,9 @@ def test_positions_as_json(capsys):
 
 
 @pytest.mark.parametrize("argv, message", [
-    (["positions", "--date", "2100-01-01"], "2100-01-01 is outside the ephemeris (DE421 covers 1899-07-29 to 2053-10-09)"),
+    (["positions", "--date", "2700-01-01"], "2700-01-01 is outside the ephemeris (DE440 covers 1549-12-21 (J) to 2650-01-25)"),
+    (["positions", "--date", "2100-01-01", "--kernel", "de421"],
+     "2100-01-01 is outside the ephemeris (DE421 covers 1899-07-29 to 2053-10-09)"),
     (["positions", "--date", "yesterday"], "cannot read the date 'yesterday': expected an ISO-8601 date such as"),
 ])
 def test_positions_errors_are_one_line(capsys, argv, message):
@@ -62,15 +66,15 @@ def test_positions_errors_are_one_line(capsys, argv, message):
 
 
 @pytest.mark.parametrize("argv, message", [
-    (["positions", "--date", "1899-07-29T02:00"], "1899-07-29 02:00:00 UTC is too close to the edge of the ephemeris"),
+    (["positions", "--date", "1899-07-29T02:00"], "1899-07-29 02:00:00 UT is too close to the edge of the ephemeris"),
     (["chart", "--date", "1899-07-29T03:00", "--lat", "10", "--lon", "10"],
-     "1899-07-29 03:00:00 UTC is too close to the edge of the ephemeris"),
+     "1899-07-29 03:00:00 UT is too close to the edge of the ephemeris"),
     (["events", "--from", "1899-07-29T02:00", "--to", "1899-08-02"],
-     "1899-07-29 02:00:00 UTC is outside the ephemeris"),
+     "1899-07-29 02:00:00 UT is outside the ephemeris"),
 ])
 def test_hours_after_the_start_of_the_kernel_are_named(capsys, argv, message):
     # Light time (Pluto's, some 6.5 hours) reaches back before the first epoch of DE421.
-    assert cli.main(argv) == 1
+    assert cli.main([*argv, "--kernel", "de421"]) == 1
     err = capsys.readouterr().err
     assert err.startswith(f"tavrin-native: error: {message}") and err.count("\n") == 1
     assert err.endswith("(DE421 covers 1899-07-29 to 2053-10-09)\n")
@@ -81,7 +85,7 @@ def test_bad_kernel_gives_one_line_error(tmp_path, capsys):
     bad.write_bytes(b"not a kernel")
     assert cli.main(["catalog", "--kernel", str(bad)]) == 1
     err = capsys.readouterr().err
-    assert err == "tavrin-native: error: failed to read full DAF record\n"
+    assert err == f"tavrin-native: error: cannot read kernel {bad}: failed to read full DAF record\n"
 
 
 @pytest.mark.parametrize("kernel, reason", [("/nonexistent/de999.bsp", "no such file"), ("{tmp}", "it is a directory")])
@@ -109,8 +113,8 @@ def test_a_kernel_refused_at_set_up_is_closed(tmp_path, de421_path, monkeypatch)
 
 
 def test_tdb_calendar_conversion():
-    assert tdb_calendar(0.0) == "2000-01-01 12:00:00"
-    assert tdb_calendar(-43200.0) == "2000-01-01 00:00:00"
+    assert tdb_calendar(0.0, TimeFormat()) == "2000-01-01 12:00:00"
+    assert tdb_calendar(-43200.0, TimeFormat()) == "2000-01-01 00:00:00"
 
 
 @pytest.mark.parametrize("argv, message", [

@@ -8,7 +8,9 @@ import json
 import pytest
 import spk_writers
 
-from tavrin_native import cli, default_kernel_path
+from tavrin_native import cli
+from tavrin_native.ephemeris import named_kernel_path
+from tavrin_native.formatting import utc_table
 from tavrin_native.eclipses import find_eclipses
 from tavrin_native.ephemeris import Ephemeris
 from tavrin_native.heliacal import heliacal_events
@@ -51,7 +53,7 @@ def swiss_eclipses(first, last):
 def test_eclipses_1900_to_2050_agree_with_swiss_ephemeris():
     first = instant(dt.datetime(1900, 1, 1, tzinfo=UTC))
     last = instant(dt.datetime(2050, 1, 1, tzinfo=UTC))
-    ours = find_eclipses(first, last)
+    ours = find_eclipses(first, last, ephemeris="de421")
     theirs = swiss_eclipses(first, last)
     assert [(e.kind, e.type) for e in ours] == [(e[0], e[1]) for e in theirs]
     assert len(ours) > 600
@@ -65,7 +67,7 @@ def test_eclipses_1900_to_2050_agree_with_swiss_ephemeris():
 
 def test_well_known_eclipses():
     found = find_eclipses(dt.datetime(2024, 1, 1), dt.datetime(2025, 1, 1))
-    assert [(e.kind, e.type, f"{e.when.utc:%Y-%m-%d %H:%M}") for e in found] == [
+    assert [(e.kind, e.type, utc_table(e.when.utc)[:16]) for e in found] == [
         ("lunar", "penumbral", "2024-03-25 07:12"),
         ("solar", "total", "2024-04-08 18:17"),
         ("lunar", "partial", "2024-09-18 02:44"),
@@ -82,13 +84,13 @@ def test_well_known_eclipses():
 
 @pytest.mark.parametrize("args, message", [
     ((dt.datetime(2024, 1, 1), dt.datetime(2025, 1, 1), "umbral"), "unknown eclipse kind 'umbral'"),
-    ((dt.datetime(2025, 1, 1), dt.datetime(2024, 1, 1)), "the end date must come after the start date"),
+    ((dt.datetime(2025, 1, 1), dt.datetime(2024, 1, 1)), "the end 2024-01-01 must come after the start 2025-01-01"),
     ((dt.datetime(1880, 1, 1), dt.datetime(1901, 1, 1)), "1880-01-01 is outside the ephemeris (DE421 covers"),
     ((dt.datetime(2040, 1, 1), dt.datetime(2053, 10, 8)), "2053-10-08 is outside the ephemeris"),
 ])
 def test_finder_errors(args, message):
     with pytest.raises(ValueError) as excinfo:
-        find_eclipses(*args)
+        find_eclipses(*args, ephemeris="de421")
     assert str(excinfo.value).startswith(message)
 
 
@@ -107,9 +109,11 @@ def test_command_table_and_json(capsys):
 
 @pytest.mark.parametrize("argv, message", [
     (["--from", "2024-13-01", "--to", "2025-01-01"], "cannot read the date '2024-13-01'"),
-    (["--from", "1800-01-01", "--to", "1901-01-01"], "1800-01-01 is outside the ephemeris"),
-    (["--from", "1899-07-30T06:00", "--to", "1901-01-01"], "1899-07-30 06:00:00 UTC is outside the ephemeris"),
-    (["--from", "2025-01-01", "--to", "2024-01-01"], "the end date must come after the start date"),
+    (["--from", "1500-01-01", "--to", "1901-01-01"], "1500-01-01 (J) is outside the ephemeris (DE440 covers 1549-12-21 (J)"),
+    (["--from", "1899-07-30T06:00", "--to", "1901-01-01", "--kernel", "de421"],
+     "1899-07-30 06:00:00 UT is outside the ephemeris"),
+    (["--from", "2025-01-01", "--to", "2024-01-01"], "the end 2024-01-01 must come after the start 2025-01-01"),
+    (["--from", "2024-01-01", "--to", "2024-01-01"], "the end 2024-01-01 must come after the start 2024-01-01"),
     (["--from", "2024-01-01", "--to", "2025-01-01", "--kernel", "/nonexistent.bsp"], "cannot open kernel"),
 ])
 def test_command_errors_are_one_line(capsys, argv, message):
@@ -127,15 +131,15 @@ def seconds_past_j2000(*date):
 def cut_kernel(tmp_path_factory):
     """DE421 over 2024, every pair in two segments that meet on 2024-06-15,
     as kernels split in time are."""
-    return str(spk_writers.write_cut_copy(tmp_path_factory.mktemp("cut") / "cut.bsp", default_kernel_path(),
+    return str(spk_writers.write_cut_copy(tmp_path_factory.mktemp("cut") / "cut.bsp", named_kernel_path("de421"),
                                           [seconds_past_j2000(*d) for d in ((2024, 1, 1), (2024, 6, 15),
                                                                             (2025, 1, 1))]))
 
 
 def test_a_kernel_cut_in_time_serves_each_side_of_the_cut(cut_kernel):
     first, last = dt.datetime(2024, 7, 1), dt.datetime(2024, 12, 20)
-    with Ephemeris(cut_kernel) as cut, Ephemeris() as whole:
-        assert cut.coverage_text == "cut.bsp covers 2024-01-01 to 2025-01-01"
+    with Ephemeris(cut_kernel) as cut, Ephemeris("de421") as whole:
+        assert cut.coverage_text() == "cut.bsp covers 2024-01-01 to 2025-01-01"
         found = find_eclipses(first, last, "both", cut)
         assert [(e.kind, e.type) for e in found] == [("lunar", "partial"), ("solar", "annular")]
         # The copied segments agree with DE421's to about 10 micrometres.
@@ -150,13 +154,13 @@ def test_a_kernel_cut_in_time_serves_each_side_of_the_cut(cut_kernel):
         assert [p.longitude for p in ours] == pytest.approx([p.longitude for p in theirs], abs=1e-9)
         rising = [heliacal_events("Sirius", 30.0, 31.2, dt.datetime(2024, 7, 1), 60, kernel=k).rising
                   for k in (cut, whole)]
-        assert rising[0].utc.month == 8 and rising[0].jd_ut == pytest.approx(rising[1].jd_ut, abs=1e-7)
-        with pytest.raises(ValueError, match="^kernel cut.bsp passes to new segments for Moon on 2024-06-15, "):
+        assert rising[0].utc.date()[1] == 8 and rising[0].jd_ut == pytest.approx(rising[1].jd_ut, abs=1e-7)
+        with pytest.raises(ValueError, match=r"^the kernels \(cut.bsp\) pass to new segments for Moon on 2024-06-15, "):
             cut.barycentric("Moon")
 
 
 def test_a_search_across_the_cut_is_one_line(cut_kernel, capsys):
     assert cli.main(["eclipses", "--from", "2024-03-01", "--to", "2024-10-01", "--kernel", cut_kernel]) == 1
     assert capsys.readouterr().err == (
-        "tavrin-native: error: kernel cut.bsp passes to new segments for Sun on 2024-06-15, within the span asked "
+        "tavrin-native: error: the kernels (cut.bsp) pass to new segments for Sun on 2024-06-15, within the span asked "
         "for: ask for the dates on either side of it separately\n")

@@ -18,7 +18,7 @@ START, END = 2447892.5, 2458849.5  # 1990-01-01 to 2020-01-01, TDB
 
 @pytest.fixture(scope="module")
 def ephemeris():
-    with Ephemeris() as eph:
+    with Ephemeris("de421") as eph:
         yield eph
 
 

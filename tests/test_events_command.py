@@ -26,13 +26,13 @@ def sky(de421_path):
 
 @pytest.fixture(scope="module")
 def year():
-    return find_events(START, END)
+    return find_events(START, END, kernel="de421")
 
 
 def seconds_apart(ours, theirs):
     """Largest time difference in seconds between paired events."""
     assert len(ours) == len(theirs)
-    return max(abs((a - b).total_seconds()) for a, b in zip(ours, theirs))
+    return max(abs((a.to_datetime() - b).total_seconds()) for a, b in zip(ours, theirs))
 
 
 def apparent_longitude(sky, body):
@@ -58,7 +58,7 @@ def test_lunar_phases_before_1972_are_in_universal_time(sky):
     ts, eph = sky
     start, end = dt.datetime(1960, 1, 1, tzinfo=UTC), dt.datetime(1960, 4, 1, tzinfo=UTC)
     times, _phases = almanac.find_discrete(ts.from_datetime(start), ts.from_datetime(end), almanac.moon_phases(eph))
-    ours = [e.utc for e in find_events(start, end, ["Moon"]) if e.event != "ingress"]
+    ours = [e.utc for e in find_events(start, end, ["Moon"], "de421") if e.event != "ingress"]
     ut1 = [dt.datetime(2000, 1, 1, 12, tzinfo=UTC) + dt.timedelta(days=jd - 2451545.0) for jd in times.ut1]
     assert seconds_apart(ours, ut1) < SECOND
 
@@ -89,7 +89,8 @@ def test_moon_ingresses_match_find_discrete(sky, year):
 
 def test_mercury_retrograde_loop_of_august_2024(sky):
     ts, _eph = sky
-    events = find_events(dt.datetime(2024, 7, 20, tzinfo=UTC), dt.datetime(2024, 9, 20, tzinfo=UTC), ["mercury"])
+    events = find_events(dt.datetime(2024, 7, 20, tzinfo=UTC), dt.datetime(2024, 9, 20, tzinfo=UTC), ["mercury"],
+                         "de421")
     # Into Virgo, back into Leo (entered backwards), forward into Virgo again.
     assert [(e.event, e.sign) for e in events] == [
         ("ingress", "Virgo"), ("station_retrograde", None), ("ingress", "Leo"), ("station_direct", None),
@@ -102,32 +103,34 @@ def test_mercury_retrograde_loop_of_august_2024(sky):
         return (((longitude(t + 1 / 24) - longitude(t - 1 / 24) + 180.0) % 360.0 - 180.0) > 0.0).astype(int)
 
     forward.step_days = 1.0
-    times, moving = find_discrete(ts.from_datetime(events[0].utc), ts.from_datetime(events[-1].utc), forward)
+    times, moving = find_discrete(ts.from_datetime(events[0].utc.to_datetime()),
+                                  ts.from_datetime(events[-1].utc.to_datetime()), forward)
     assert list(moving) == [0, 1]
     stations = [e.utc for e in events if e.event.startswith("station")]
     assert seconds_apart(stations, times.utc_datetime()) < SECOND
     for e in events:
         if e.event == "ingress":
-            after = longitude(ts.from_datetime(e.utc + dt.timedelta(hours=1)))
+            after = longitude(ts.from_datetime(e.utc.to_datetime() + dt.timedelta(hours=1)))
             assert SIGNS[int(after // 30.0)] == e.sign
 
 
 def test_bodies_select_events(year):
-    only_mars = find_events(START, END, ["MARS", "mars"])
+    only_mars = find_events(START, END, ["MARS", "mars"], "de421")
     assert only_mars == [e for e in year if e.body == "Mars"]
-    assert {e.event for e in find_events(START, dt.datetime(2024, 3, 1, tzinfo=UTC), ["Sun", "Jupiter"])} <= {
+    assert {e.event for e in find_events(START, dt.datetime(2024, 3, 1, tzinfo=UTC), ["Sun", "Jupiter"], "de421")} <= {
         "ingress", "station_retrograde", "station_direct"}
-    assert find_events(START, START) == []
+    with pytest.raises(ValueError, match="^the end 2024-01-01 must come after the start 2024-01-01$"):
+        find_events(START, START)
     kinds = {e.event for e in year}
     assert kinds == {"ingress", "station_retrograde", "station_direct", "new_moon", "first_quarter", "full_moon",
                      "last_quarter"}
     assert not any(e.event.startswith("station") and e.body in ("Sun", "Moon") for e in year)
     assert [e.jd_tt for e in year] == sorted(e.jd_tt for e in year)
-    assert all(START <= e.utc < END for e in year)
+    assert all(START <= e.utc.to_datetime() < END for e in year)
 
 
 def test_events_as_json(capsys, year):
-    assert cli.main(["events", "--from", "2024-01-01", "--to", "2025-01-01", "--json"]) == 0
+    assert cli.main(["events", "--from", "2024-01-01", "--to", "2025-01-01", "--json", "--kernel", "de421"]) == 0
     captured = capsys.readouterr()
     document = json.loads(captured.out)
     assert captured.err == ""
@@ -149,10 +152,13 @@ def test_events_table(capsys):
 
 
 @pytest.mark.parametrize("argv, message", [
-    (["--from", "2024-01-01", "--to", "2100-01-01"], "2100-01-01 is outside the ephemeris (DE421 covers"),
+    (["--from", "2024-01-01", "--to", "2700-01-01"], "2700-01-01 is outside the ephemeris (DE440 covers"),
+    (["--from", "2024-01-01", "--to", "2100-01-01", "--kernel", "de421"],
+     "2100-01-01 is outside the ephemeris (DE421 covers"),
     (["--from", "soon", "--to", "2024-02-01"], "cannot read the date 'soon'"),
     (["--from", "2024-01-01", "--to", "2024-02-01", "--body", "Vulcan"], "unknown body 'Vulcan'"),
-    (["--from", "2024-02-01", "--to", "2024-01-01"], "precedes the start"),
+    (["--from", "2024-02-01", "--to", "2024-01-01"], "the end 2024-01-01 must come after the start 2024-02-01"),
+    (["--from", "2024-02-01", "--to", "2024-02-01"], "the end 2024-02-01 must come after the start 2024-02-01"),
 ])
 def test_events_errors_are_one_line(capsys, argv, message):
     assert cli.main(["events", *argv]) == 1

@@ -42,7 +42,7 @@ def native():
 
 @pytest.fixture(scope="module")
 def ephemeris():
-    with Ephemeris() as opened:
+    with Ephemeris("de421") as opened:
         yield opened
 
 
@@ -544,7 +544,7 @@ def test_sirius_at_cairo_command_equals_the_native_search(native, ephemeris, cap
     start = dt.datetime(2025, 1, 1, tzinfo=dt.timezone.utc)
     events = heliacal_events("SIRIUS", *CAIRO, start, kernel=ephemeris)
     assert events.star == "Sirius" and events.arcus_visionis == 7.5
-    assert events.rising.utc.month == 8 and events.rising.utc.year == 2025
+    assert events.rising.utc.date()[:2] == (2025, 8)
 
     scale = time_scale(start, 366)
     sun = native.TtToTdbEvaluator(ephemeris.geocentric("Sun"))
@@ -554,7 +554,7 @@ def test_sirius_at_cairo_command_equals_the_native_search(native, ephemeris, cap
     assert direct.jd_ut == events.rising.jd_ut and direct.elongation == events.rising.elongation
 
     assert cli.main(["heliacal", "--star", "sirius", "--lat", str(CAIRO[0]), "--lon", str(CAIRO[1]),
-                     "--from", "2025-01-01", "--json"]) == 0
+                     "--from", "2025-01-01", "--json", "--kernel", "de421"]) == 0
     printed = json.loads(capsys.readouterr().out)
     assert set(printed) == {"star", "latitude", "longitude", "arcus_visionis", "rising", "setting"}
     assert printed["rising"]["jd_ut"] == direct.jd_ut
@@ -578,11 +578,11 @@ def test_command_reports_not_found_as_null(capsys):
     (["--star", "Sirius", "--lat", "91", "--lon", "31"], "latitude 91.0 is outside"),
     (["--star", "Sirius", "--lat", "30", "--lon", "-200"], "longitude -200.0 is outside"),
     (["--star", "Sirius", "--lat", "30", "--lon", "31", "--days", "0"], "days must be positive"),
-    (["--star", "Sirius", "--lat", "30", "--lon", "31", "--from", "2053-06-01"], "outside the ephemeris"),
-    (["--star", "Sirius", "--lat", "30", "--lon", "31", "--from", "2053-09-01", "--days", "60"],
+    (["--star", "Sirius", "--lat", "30", "--lon", "31", "--from", "2653-06-01"], "outside the ephemeris"),
+    (["--star", "Sirius", "--lat", "30", "--lon", "31", "--from", "2053-09-01", "--days", "60", "--kernel", "de421"],
      "error: 2053-09-01 + 60 days is outside the ephemeris (DE421 covers"),
-    (["--star", "Sirius", "--lat", "30", "--lon", "31", "--from", "1899-07-30T06:00"],
-     "error: 1899-07-30 06:00:00 UTC is outside the ephemeris (DE421 covers"),
+    (["--star", "Sirius", "--lat", "30", "--lon", "31", "--from", "1899-07-30T06:00", "--kernel", "de421"],
+     "error: 1899-07-30 06:00:00 UT is outside the ephemeris (DE421 covers"),
     (["--star", "Sirius", "--lat", "30", "--lon", "31", "--from", "1 May"], "cannot read the date"),
 ])
 def test_command_errors_are_one_line(capsys, argv, message):

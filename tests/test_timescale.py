@@ -57,17 +57,17 @@ def test_delta_t_is_continuous_at_its_seams():
 def test_instants_agree_with_skyfield(ts, text, scale):
     moment = timescale.parse_date(text)
     found = timescale.instant(moment)
-    reference = getattr(ts, scale)(moment.year, moment.month, moment.day, moment.hour, moment.minute, moment.second)
+    reference = getattr(ts, scale)(*moment.fields("gregorian"))
     # One Julian-day double resolves about 40 microseconds.
     for ours, theirs in ((found.jd_tt, reference.tt), (found.jd_tdb, reference.tdb), (found.jd_ut1, reference.ut1)):
         assert abs(ours - theirs) * 86400.0 < 1e-4
     back = timescale.instant_from_tt(found.jd_tt)
-    assert abs((back.utc - moment).total_seconds()) < 1e-4
+    assert back.utc.day == moment.day and abs(back.utc.seconds - moment.seconds) < 1e-4
 
 
 def test_positions_before_1972_match_skyfield_at_the_same_tt(ts, de421_path):
     planets = load_file(de421_path)
-    ephemeris = PlanetaryPositions()
+    ephemeris = PlanetaryPositions(de421_path)
     try:
         for text in ("1900-01-01", "1931-09-18T06:00", "1950-06-15T12:00", "1969-07-20T20:17"):
             when = timescale.instant(timescale.parse_date(text))
@@ -82,11 +82,17 @@ def test_positions_before_1972_match_skyfield_at_the_same_tt(ts, de421_path):
 
 
 @pytest.mark.parametrize("argv, message", [
-    (["positions", "--date", "2100-01-01"], "2100-01-01 is outside the ephemeris (DE421 covers 1899-07-29 to 2053-10-09)"),
-    (["positions", "--date", "1850-03-01T06:00"],
-     "1850-03-01 06:00:00 UTC is outside the ephemeris (DE421 covers 1899-07-29 to 2053-10-09)"),
+    (["positions", "--date", "2100-01-01", "--kernel", "de421"],
+     "2100-01-01 is outside the ephemeris (DE421 covers 1899-07-29 to 2053-10-09)"),
+    (["positions", "--date", "1850-03-01T06:00", "--kernel", "de421"],
+     "1850-03-01 06:00:00 UT is outside the ephemeris (DE421 covers 1899-07-29 to 2053-10-09)"),
+    (["positions", "--date", "1500-03-01T06:00"],
+     "1500-03-01 06:00:00 (J) UT is outside the ephemeris (DE440 covers 1549-12-21 (J) to 2650-01-25)"),
+    (["positions", "--date", "1500-03-01T06:00", "--calendar", "gregorian"],
+     "1500-03-01 06:00:00 UT is outside the ephemeris (DE440 covers 1549-12-31 to 2650-01-25)"),
     (["positions", "--date", "15 March 1990"], "cannot read the date '15 March 1990': expected an ISO-8601 date "
-                                               "such as 2024-03-20, 2024-03-20T14:30 or 2024-03-20T14:30:00+01:00"),
+                                               "such as 2024-03-20, 2024-03-20T14:30, 2024-03-20T14:30:00+01:00 or "
+                                               "-0500-03-01 (year 0 is 1 BC)"),
     (["positions", "--kernel", "/nonexistent/de999.bsp"], "cannot open kernel /nonexistent/de999.bsp: no such file"),
     (["positions", "--kernel", "{tmp}"], "cannot open kernel {tmp}: it is a directory"),
     (["positions", "--kernel", "{tmp}/junk.bsp"], "cannot read kernel {tmp}/junk.bsp: failed to read full DAF record"),

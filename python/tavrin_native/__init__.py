@@ -2,21 +2,24 @@
 program, the time layer, the kernel set-up, the public functions behind each
 command and loaders for the data the native module needs."""
 
+from .calendar import CivilTime
 from .chart import Angles, Chart, Placement, calculate_chart
 from .eclipses import Eclipse, find_eclipses
-from .ephemeris import Ephemeris, default_kernel_path
+from .ephemeris import Ephemeris, default_kernel_path, named_kernel_path
 from .events import SkyEvent, find_events
 from .heliacal import HeliacalEvents, HeliacalMorning, heliacal_events
 from .leap_seconds import leap_seconds_kernel_path, load_leap_seconds
 from .nutation_tables import nutation_2000a_tables, register_nutation_tables
 from .positions import PlanetaryPositions, Position
 from .stars import BrightStar, star_named
-from .timescale import Instant, delta_t, instant, instant_from_tt, parse_date, ut1_minus_utc
+from .formatting import TimeFormat
+from .timescale import Instant, delta_t, instant, instant_from_tt, instant_from_ut1, parse_date, ut1_minus_utc
 
 __all__ = [
     "Angles",
     "BrightStar",
     "Chart",
+    "CivilTime",
     "Eclipse",
     "Ephemeris",
     "HeliacalEvents",
@@ -26,6 +29,7 @@ __all__ = [
     "PlanetaryPositions",
     "Position",
     "SkyEvent",
+    "TimeFormat",
     "calculate_chart",
     "default_kernel_path",
     "delta_t",
@@ -34,8 +38,10 @@ __all__ = [
     "heliacal_events",
     "instant",
     "instant_from_tt",
+    "instant_from_ut1",
     "leap_seconds_kernel_path",
     "load_leap_seconds",
+    "named_kernel_path",
     "nutation_2000a_tables",
     "parse_date",
     "register_nutation_tables",

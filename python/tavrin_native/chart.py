@@ -6,12 +6,12 @@ Longitudes are in the true ecliptic and equinox of date. The Earth's rotation
 (local sidereal time, hence the angles and cusps) follows UT1; the nutation,
 obliquity and positions follow TT and TDB, all from the package's time layer."""
 
-import datetime as _dt
 import math
 from typing import NamedTuple
 
 import _tavrin_native as native
 
+from .calendar import CivilTime
 from .formatting import KM_PER_AU
 from .positions import PlanetaryPositions
 from .timescale import instant
@@ -42,7 +42,7 @@ class Placement(NamedTuple):
 
 
 class Chart(NamedTuple):
-    utc: _dt.datetime
+    utc: CivilTime
     jd_ut: float  # UT1 Julian day of the sidereal time
     jd_tt: float
     latitude: float  # degrees, north positive
@@ -51,7 +51,8 @@ class Chart(NamedTuple):
     angles: Angles
     cusps: tuple[float, ...]  # twelve longitudes, cusp 1 first
     bodies: tuple[Placement, ...]
-    kernel: str  # path of the SPK kernel of the positions
+    kernel: str  # name of the kernels of the positions, such as "DE440"
+    kernel_paths: tuple[str, ...]
 
 
 def house_of(longitude: float, cusps) -> int:
@@ -84,18 +85,19 @@ def _cusps(angles: Angles, latitude: float, house_system: str) -> tuple[float, .
             "Whole sign (W)") from None
 
 
-def calculate_chart(moment, latitude: float, longitude: float, house_system: str = "P", kernel=None) -> Chart:
-    """The chart at a datetime (UTC when naive) or an `Instant`, for a place
-    (degrees, north and east positive), under one house system (a key of
-    HOUSE_SYSTEMS). `kernel` is an SPK path or an open `Ephemeris` (default:
-    JPL DE421). Raises ValueError for a place or a date the ephemeris does
-    not cover, and where the house system is undefined (Placidus at polar
-    latitudes)."""
+def calculate_chart(moment, latitude: float, longitude: float, house_system: str = "P", kernel=None,
+                    calendar: str = "auto") -> Chart:
+    """The chart at a moment (as `instant` reads it, text in `calendar`) for
+    a place (degrees, north and east positive), under one house system (a
+    key of HOUSE_SYSTEMS). `kernel` is a kernel path or name, a list of
+    them, or an open `Ephemeris` (default: JPL DE440). Raises ValueError for
+    a place or a date the ephemeris does not cover, and where the house
+    system is undefined (Placidus at polar latitudes)."""
     if house_system not in HOUSE_SYSTEMS:
         raise ValueError(f"unknown house system {house_system!r}: use one of {', '.join(HOUSE_SYSTEMS)}")
     _check_place(latitude, longitude)
-    when = instant(moment)
-    with PlanetaryPositions(kernel) as ephemeris:
+    when = instant(moment, calendar)
+    with PlanetaryPositions(kernel, calendar) as ephemeris:
         positions = ephemeris.at(when)
     # The positions registered the nutation tables the sidereal time needs.
     armc, obliquity, _dpsi, mc, asc, vertex, east_point = native.reduce_local_angles(
@@ -105,4 +107,4 @@ def calculate_chart(moment, latitude: float, longitude: float, house_system: str
     bodies = tuple(Placement(p.body, p.longitude, p.latitude, p.distance_km / KM_PER_AU, p.speed, p.retrograde,
                              house_of(p.longitude, cusps)) for p in positions)
     return Chart(when.utc, when.jd_ut1, when.jd_tt, latitude, longitude, house_system, angles, cusps, bodies,
-                 ephemeris.path)
+                 ephemeris.ephemeris.name, tuple(ephemeris.ephemeris.paths))

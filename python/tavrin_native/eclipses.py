@@ -26,7 +26,7 @@ from typing import NamedTuple
 import _tavrin_native as native
 
 from .ephemeris import LIGHT_TIME_MARGIN_DAYS, Ephemeris, borrowed_or_opened
-from .formatting import date_label
+from .formatting import TimeFormat
 from .nutation_tables import ensure_nutation_tables
 from .positions import true_of_date_frame
 from .timescale import Instant, instant, instant_from_tt, tt_from_tdb
@@ -46,6 +46,8 @@ _SHADOW_EARTH_KM = R_EARTH_KM * (1.0 - 0.5 / 298.257223563) * (1.0 + 1.0 / 85.0)
 # margin: the Moon's largest parallax plus the two radii.
 _CANDIDATE_SEPARATION_DEG = 1.8
 _REFINE_HALF_WIDTH_DAYS = 0.25
+# Syzygy candidates are searched this far (days) beyond both ends of a span.
+_MARGIN_DAYS = 2.0
 
 KINDS = ("solar", "lunar", "both")
 
@@ -265,28 +267,29 @@ def _refine(apparent, kind, candidate_tdb):
     return kind, t, found
 
 
-def find_eclipses(start, end, kind="both", ephemeris=None, progress=None):
+def find_eclipses(start, end, kind="both", ephemeris=None, progress=None, calendar="auto"):
     """Every eclipse whose greatest phase lies in [start, end), by time.
 
-    `start` and `end` are datetimes (UTC when naive) or `Instant`s; `kind`
-    is "solar", "lunar" or "both"; `ephemeris` an open `Ephemeris`, a kernel
-    path or None for DE421; `progress`, when given, is called with the
-    fraction done. Returns a list of `Eclipse`."""
+    `start` and `end` are moments as `instant` reads them (text in
+    `calendar`); `kind` is "solar", "lunar" or "both"; `ephemeris` an open
+    `Ephemeris`, a kernel path or name, a list of them, or None for JPL
+    DE440; `progress`, when given, is called with the fraction done. Returns
+    a list of `Eclipse`."""
     if kind not in KINDS:
         raise ValueError(f"unknown eclipse kind {kind!r}: expected one of {', '.join(KINDS)}")
-    first, last = instant(start), instant(end)
-    if not first.jd_tt < last.jd_tt:
-        raise ValueError("the end date must come after the start date")
+    dates = TimeFormat(calendar)
+    first, last = instant(start, calendar), instant(end, calendar)
+    dates.check_span(first, last)
     with borrowed_or_opened(ephemeris) as eph:
+        # Candidates are searched a little beyond both ends: greatest eclipse
+        # may lie up to a quarter day from its syzygy candidate.
+        eph.require(first.jd_tdb - _MARGIN_DAYS, dates.date_label(first.utc), calendar)
+        eph.require(last.jd_tdb + _MARGIN_DAYS, dates.date_label(last.utc), calendar)
         return _find(eph, first, last, kind, progress)
 
 
 def _find(eph, first, last, kind, progress):
-    # Candidates are searched a little beyond both ends: greatest eclipse
-    # may lie up to a quarter day from its syzygy candidate.
-    margin = 2.0
-    eph.require(first.jd_tdb - margin, date_label(first.utc))
-    eph.require(last.jd_tdb + margin, date_label(last.utc))
+    margin = _MARGIN_DAYS
     ensure_nutation_tables()
     # Refinement reads up to a quarter day beyond a candidate, and the Sun
     # and Moon one light time earlier.

@@ -6,17 +6,17 @@ in one call. The span is sampled in TT at a fixed step; each sign change of a
 crossing between two samples is refined with the module's Brent root finder,
 and the event's TT time becomes UTC through the package's time layer."""
 
-import datetime as _dt
 import math
 from typing import Callable, NamedTuple, Sequence
 
 import _tavrin_native as native
 
 from .ephemeris import LIGHT_TIME_MARGIN_DAYS, borrowed_or_opened
-from .formatting import SIGNS, date_label
+from .calendar import CivilTime
+from .formatting import SIGNS, TimeFormat
 from .positions import BODIES, PlanetaryPositions
 from .progress import Progress
-from .timescale import Instant, instant, instant_from_tt, tdb_from_tt
+from .timescale import instant, instant_from_tt, tdb_from_tt
 
 PHASES = ("new_moon", "first_quarter", "full_moon", "last_quarter")
 STATION_BODIES = BODIES[2:]  # Mercury to Pluto
@@ -39,7 +39,7 @@ class SkyEvent(NamedTuple):
     the sign entered, for ingresses only (also when entered backwards)."""
     event: str
     body: str
-    utc: _dt.datetime
+    utc: CivilTime
     jd_tt: float
     longitude: float
     sign: str | None
@@ -116,23 +116,26 @@ def _phase_crossing(e1: float, e2: float) -> int | None:
     return max(before, after) % 4
 
 
-def find_events(start: _dt.datetime | Instant, end: _dt.datetime | Instant, bodies: Sequence[str] | None = None,
-                kernel=None, progress: Progress | None = None) -> list[SkyEvent]:
+def find_events(start, end, bodies: Sequence[str] | None = None, kernel=None, progress: Progress | None = None,
+                calendar: str = "auto") -> list[SkyEvent]:
     """Every sign ingress of the chosen bodies (default: all ten), station of
     Mercury to Pluto and, when the Moon is chosen, lunar phase in
-    [start, end), sorted by time. `kernel` is an SPK path, an `Ephemeris` or
-    a `PlanetaryPositions` (default: JPL DE421); `progress` receives the
-    fraction of the span done."""
+    [start, end), sorted by time. `start` and `end` are moments as `instant`
+    reads them (text in `calendar`); `kernel` is a kernel path or name, a
+    list of them, an `Ephemeris` or a `PlanetaryPositions` (default: JPL
+    DE440); `progress` receives the fraction of the span done. The end must
+    come after the start."""
     chosen = body_names(bodies)
-    first, last = instant(start), instant(end)
-    if last.jd_tt < first.jd_tt:
-        raise ValueError(f"the end {date_label(last.utc)} precedes the start {date_label(first.utc)}")
+    dates = TimeFormat(calendar)
+    first, last = instant(start, calendar), instant(end, calendar)
+    dates.check_span(first, last)
     with borrowed_or_opened(kernel, PlanetaryPositions) as positions:
         # The speeds come from positions one hour either side, each read one
         # light time earlier.
         margin = 1.0 / 24.0
-        positions.ephemeris.require(first.jd_tdb - margin - LIGHT_TIME_MARGIN_DAYS, date_label(first.utc))
-        positions.ephemeris.require(last.jd_tdb + margin, date_label(last.utc))
+        positions.ephemeris.require(first.jd_tdb - margin - LIGHT_TIME_MARGIN_DAYS, dates.date_label(first.utc),
+                                    calendar)
+        positions.ephemeris.require(last.jd_tdb + margin, dates.date_label(last.utc), calendar)
         events = _scan(_Sky(positions), chosen, first.jd_tt, last.jd_tt, progress)
     events.sort(key=lambda e: e.jd_tt)
     return events

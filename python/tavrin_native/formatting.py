@@ -1,12 +1,18 @@
-"""Text forms shared by the commands: zodiac signs, degrees and minutes, UTC."""
+"""Text forms shared by the commands: zodiac signs, degrees and minutes, and
+instants in a calendar and a time zone."""
 
-import datetime as _dt
+import math
 
+from .calendar import SECONDS_PER_DAY, CivilTime, check_calendar
 from .timescale import UTC_START
+from .zones import offset_at, time_zone, zone_name
 
 SIGNS = ("Aries", "Taurus", "Gemini", "Cancer", "Leo", "Virgo", "Libra", "Scorpio", "Sagittarius", "Capricorn",
          "Aquarius", "Pisces")
 KM_PER_AU = 149597870.7
+
+# Marks a date written in the Julian calendar in tables.
+JULIAN_MARK = " (J)"
 
 
 def zodiac(longitude: float) -> tuple[str, float]:
@@ -42,30 +48,97 @@ def sign_degrees_minutes(longitude: float) -> str:
     return f"{minutes // 60:2d}\u00b0{minutes % 60:02d}' {sign}"
 
 
-def utc_iso(moment: _dt.datetime) -> str:
-    """An aware datetime as "YYYY-MM-DDTHH:MM:SS.sssZ" (UTC, milliseconds)."""
-    moment = moment.astimezone(_dt.timezone.utc)
-    # Round to the millisecond, carrying into the seconds when needed.
-    rounded = moment + _dt.timedelta(microseconds=500)
-    rounded = rounded.replace(microsecond=(rounded.microsecond // 1000) * 1000)
-    return rounded.strftime("%Y-%m-%dT%H:%M:%S.") + f"{rounded.microsecond // 1000:03d}Z"
+class TimeFormat:
+    """How instants are written: in a calendar ("auto", "gregorian" or
+    "julian"; see `tavrin_native.calendar`) and a time zone (None for UTC, an
+    IANA name or a tzinfo). Moments are `CivilTime`s in UTC."""
+
+    def __init__(self, calendar: str = "auto", tz=None) -> None:
+        self.calendar = check_calendar(calendar)
+        self.zone = time_zone(tz)
+
+    def _local(self, moment: CivilTime) -> tuple[CivilTime, float]:
+        offset = offset_at(moment, self.zone)
+        return (moment.plus_seconds(offset) if offset and moment.seconds < SECONDS_PER_DAY else moment), offset
+
+    def is_julian(self, moment: CivilTime) -> bool:
+        return self._local(moment)[0].is_julian(self.calendar)
+
+    def iso(self, moment: CivilTime) -> str:
+        """ISO 8601 to the millisecond: "2024-03-20T03:06:00.000Z", or with
+        the zone's offset, "2024-03-20T04:06:00.000+01:00"."""
+        local, offset = self._local(moment)
+        if self.zone is None:
+            return local.isoformat(self.calendar, 3, "Z")
+        sign = "-" if offset < 0 else "+"
+        minutes = round(abs(offset) / 60.0)
+        return local.isoformat(self.calendar, 3, f"{sign}{minutes // 60:02d}:{minutes % 60:02d}")
+
+    def table(self, moment: CivilTime) -> str:
+        """"YYYY-MM-DD HH:MM:SS" rounded to the second, marked " (J)" in the
+        Julian calendar."""
+        local = self._local(moment)[0]
+        text = local.isoformat(self.calendar, 0, "").replace("T", " ")
+        return text + (JULIAN_MARK if local._rounded(0).is_julian(self.calendar) else "")
+
+    def scale(self, moment: CivilTime) -> str:
+        """The name of the time of a moment: the zone's, UTC from 1972, UT
+        (Universal Time) before."""
+        if self.zone is not None:
+            return zone_name(self.zone)
+        return "UTC" if moment >= UTC_START else "UT"
+
+    def scale_name(self) -> str:
+        """The name of the times written, for titles."""
+        return zone_name(self.zone) if self.zone is not None else "UTC (Universal Time before 1972)"
+
+    def label(self, moment: CivilTime) -> str:
+        """An instant for titles: to the second with the name of its time."""
+        return f"{self.table(moment)} {self.scale(moment)}"
+
+    def date_label(self, moment: CivilTime) -> str:
+        """A date as a person gave it: the day alone at midnight, else with
+        the time and its name."""
+        local = self._local(moment)[0]
+        if local.seconds == 0.0:
+            return self._date(local)
+        return self.label(moment)
+
+    def day(self, jd: float) -> str:
+        """The calendar date of a Julian day, as the span of a kernel is given."""
+        if not math.isfinite(jd):
+            return str(jd)
+        return self._date(CivilTime.from_julian_day(jd))
+
+    def check_span(self, first, last) -> None:
+        """Raises ValueError unless the instant `last` comes after `first`,
+        naming both as this format writes them."""
+        if not first.jd_tt < last.jd_tt:
+            raise ValueError(f"the end {self.date_label(last.utc)} must come after the start "
+                             f"{self.date_label(first.utc)}")
+
+    def _date(self, moment: CivilTime) -> str:
+        return moment.date_text(self.calendar) + (JULIAN_MARK if moment.is_julian(self.calendar) else "")
 
 
-def utc_table(moment: _dt.datetime) -> str:
-    """An aware datetime as "YYYY-MM-DD HH:MM:SS" UTC for tables (rounded to the second)."""
-    moment = moment.astimezone(_dt.timezone.utc) + _dt.timedelta(microseconds=500000)
-    return moment.strftime("%Y-%m-%d %H:%M:%S")
+UTC_FORMAT = TimeFormat()
 
 
-def time_label(moment: _dt.datetime) -> str:
-    """An instant for table titles: to the second, named UTC from 1972 on and
-    UT (Universal Time) before, as the time layer reads it."""
-    return f"{utc_table(moment)} {'UTC' if moment >= UTC_START else 'UT'}"
+def utc_iso(moment: CivilTime) -> str:
+    """ISO 8601 in UTC to the millisecond in the "auto" calendar."""
+    return UTC_FORMAT.iso(moment)
 
 
-def date_label(moment: _dt.datetime) -> str:
-    """A date as a person gave it: the day alone at midnight, else with the time."""
-    moment = moment.astimezone(_dt.timezone.utc)
-    if (moment.hour, moment.minute, moment.second, moment.microsecond) == (0, 0, 0, 0):
-        return f"{moment:%Y-%m-%d}"
-    return f"{moment:%Y-%m-%d %H:%M:%S} UTC"
+def utc_table(moment: CivilTime) -> str:
+    """"YYYY-MM-DD HH:MM:SS" in UTC in the "auto" calendar."""
+    return UTC_FORMAT.table(moment)
+
+
+def time_label(moment: CivilTime) -> str:
+    """A UTC instant for titles, named UTC from 1972 and UT before."""
+    return UTC_FORMAT.label(moment)
+
+
+def date_label(moment: CivilTime) -> str:
+    """A date as a person gave it, in UTC and the "auto" calendar."""
+    return UTC_FORMAT.date_label(moment)

@@ -8,7 +8,6 @@ star from the built-in table, and the arcus visionis from the star's
 magnitude. ΔT comes from the time layer at both ends of the span and drifts
 linearly between them."""
 
-import datetime as _dt
 from typing import NamedTuple
 
 import _tavrin_native as native
@@ -17,11 +16,12 @@ from .ephemeris import borrowed_or_opened
 from .formatting import date_label
 from .nutation_tables import ensure_nutation_tables
 from .stars import star_named
-from .timescale import SECONDS_PER_DAY, instant, instant_from_tt
+from .calendar import CivilTime
+from .timescale import SECONDS_PER_DAY, civil_time, instant, instant_from_tt, parse_date
 
 
 class HeliacalMorning(NamedTuple):
-    utc: _dt.datetime  # the Sun at -arcus_visionis on that morning
+    utc: CivilTime  # the Sun at -arcus_visionis on that morning
     jd_ut: float  # the same instant as a UT1 Julian day
     elongation: float  # degrees from the Sun at local noon, negative west
     star_altitude: float  # geometric topocentric altitude at that instant, degrees
@@ -48,10 +48,12 @@ class TimeScale(NamedTuple):
         return self.delta_t + self.delta_t_rate * (jd_ut - self.jd_start)
 
 
-def time_scale(start: _dt.datetime, days: int) -> TimeScale:
-    """ΔT = TT - UT1 at the start and at the end of a span of `days` days."""
+def time_scale(start, days: int) -> TimeScale:
+    """ΔT = TT - UT1 at the start (a moment as `instant` reads it) and at the
+    end of a span of `days` days."""
+    start = civil_time(start)
     first = instant(start)
-    last = instant(start + _dt.timedelta(days=days))
+    last = instant(start.plus_days(days))
     delta_first = (first.jd_tt - first.jd_ut1) * SECONDS_PER_DAY
     delta_last = (last.jd_tt - last.jd_ut1) * SECONDS_PER_DAY
     return TimeScale(first.jd_ut1, delta_first, (delta_last - delta_first) / (last.jd_ut1 - first.jd_ut1))
@@ -64,7 +66,7 @@ def _morning(event, scale: TimeScale) -> HeliacalMorning | None:
     return HeliacalMorning(utc, event.jd_ut, event.elongation, event.star_altitude, event.day_offset)
 
 
-def heliacal_events(star: str, latitude: float, longitude: float, start: _dt.datetime | None = None,
+def heliacal_events(star: str, latitude: float, longitude: float, start=None,
                     days: int = 366, limiting_magnitude: float = 6.5, extinction: float = 0.25,
                     kernel=None) -> HeliacalEvents:
     """The first heliacal rising and the heliacal setting of a star of the
@@ -79,11 +81,11 @@ def heliacal_events(star: str, latitude: float, longitude: float, start: _dt.dat
         raise ValueError(f"longitude {longitude} is outside -180 to 180 degrees")
     if days < 1:
         raise ValueError(f"the number of days must be positive, not {days}")
-    start = start or _dt.datetime.now(_dt.timezone.utc)
+    start = civil_time(start) if start is not None else parse_date(None)
     with borrowed_or_opened(kernel) as ephemeris:
         # The searches look at the day before the start and up to a day past
         # the end; the refusal names the span as the user gave it.
-        span = (instant(start - _dt.timedelta(days=2)).jd_tdb, instant(start + _dt.timedelta(days=days + 2)).jd_tdb)
+        span = (instant(start.plus_days(-2)).jd_tdb, instant(start.plus_days(days + 2)).jd_tdb)
         ephemeris.require(span[0], date_label(start))
         ephemeris.require(span[1], f"{date_label(start)} + {days} days")
         scale = time_scale(start, days)

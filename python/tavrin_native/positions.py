@@ -1,25 +1,23 @@
 """Apparent geocentric ecliptic positions of the Sun, Moon and planets.
 
-Maps a kernel's catalogue to the segment routes of the native planetary
+Maps the kernels' catalogues to the segment routes of the native planetary
 evaluator, takes TDB and TT from the package's time layer, and builds the
 rotation from the kernel frame (ICRF) to the true equator and equinox of date
 from the IAU 2006 precession angles and the module's nutation and mean
 obliquity."""
 
 import bisect
-import datetime as _dt
 import math
 from collections.abc import Sequence
-from pathlib import Path
 from typing import Any, NamedTuple
 
 import _tavrin_native as native
 
 from .ephemeris import (LIGHT_TIME_MARGIN_DAYS, Ephemeris, Segment, Spec, body_chain_at, segment_of_pair,
                         segments_at, segments_of)
-from .formatting import date_label
+from .formatting import TimeFormat
 from .nutation_tables import ensure_nutation_tables
-from .timescale import J2000, Instant, instant
+from .timescale import J2000, instant
 
 BODIES = ("Sun", "Moon", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto")
 
@@ -59,7 +57,7 @@ def _route_specs(segments: list[Segment], jd_tdb: float) -> tuple[Routes, BodySp
 
 def route_specs(catalog: dict[str, Any], jd_tdb: float) -> tuple[Routes, BodySpecs]:
     """The 14 route specs and the body specs of the planetary evaluator for
-    a kernel's catalogue at an epoch (TDB Julian day)."""
+    one kernel's catalogue at an epoch (TDB Julian day)."""
     return _route_specs(segments_of(catalog), jd_tdb)
 
 
@@ -67,20 +65,29 @@ class _RouteCache:
     """Route specs by coverage interval. The segments covering an epoch stay
     the same between two consecutive segment ends (starts or ends of any
     segment), so the specs are worked out once per such open interval; an
-    epoch exactly on a segment end is worked out afresh."""
+    epoch exactly on a segment end is worked out afresh. The segments of a
+    new interval are loaded through `load` first, so that a segment that
+    cannot be read is reported with its kernel."""
 
-    def __init__(self, catalog: dict[str, Any]) -> None:
-        self._segments = segments_of(catalog)
+    def __init__(self, segments: list[Segment], load) -> None:
+        self._segments = segments
+        self._load = load
         self._ends = sorted({t for s in self._segments for t in s[2:4]})
         self._specs: dict[int, tuple[Routes, BodySpecs]] = {}
+
+    def _work_out(self, jd_tdb: float) -> tuple[Routes, BodySpecs]:
+        routes, body_specs = _route_specs(self._segments, jd_tdb)
+        for spec in {*routes, *(spec for specs in body_specs.values() for spec in specs)}:
+            self._load(spec)
+        return routes, body_specs
 
     def at(self, jd_tdb: float) -> tuple[Routes, BodySpecs]:
         interval = bisect.bisect_left(self._ends, jd_tdb)
         if interval < len(self._ends) and self._ends[interval] == jd_tdb:
-            return _route_specs(self._segments, jd_tdb)
+            return self._work_out(jd_tdb)
         specs = self._specs.get(interval)
         if specs is None:
-            specs = self._specs[interval] = _route_specs(self._segments, jd_tdb)
+            specs = self._specs[interval] = self._work_out(jd_tdb)
         return specs
 
 
@@ -119,20 +126,23 @@ def true_of_date_frame(jd_tt: float) -> tuple[Matrix, float]:
 
 
 class PlanetaryPositions:
-    """Apparent positions from one SPK kernel (default: JPL DE421), or from an
-    already open `Ephemeris`, which stays its caller's to close: `close()`
-    (or leaving a ``with`` block) closes only a kernel this object opened."""
+    """Apparent positions from SPK kernels (a path or kernel name, a list of
+    them, None for JPL DE440), or from an already open `Ephemeris`, which
+    stays its caller's to close: `close()` (or leaving a ``with`` block)
+    closes only kernels this object opened. `calendar` is that of dates
+    given as text and of the dates in messages."""
 
-    def __init__(self, kernel: "str | Path | Ephemeris | None" = None) -> None:
+    def __init__(self, kernel=None, calendar: str = "auto") -> None:
         ensure_nutation_tables()
+        self.calendar = TimeFormat(calendar).calendar
         self.ephemeris: Ephemeris = kernel if isinstance(kernel, Ephemeris) else Ephemeris(kernel)
         self._owns_ephemeris = self.ephemeris is not kernel
         try:
             self.path: str = self.ephemeris.path
             self.kernel: native.NativeSpkKernelHandle = self.ephemeris.handle
             self.catalog: dict[str, Any] = self.ephemeris.catalog
-            self.evaluator = native.NativePlanetaryEvaluator(self.kernel)
-            self._routes = _RouteCache(self.catalog)
+            self.evaluator = native.NativePlanetaryEvaluator(self.ephemeris.handles)
+            self._routes = _RouteCache(self.ephemeris.segments, self.ephemeris.load)
         except BaseException:
             self.close()
             raise
@@ -148,19 +158,19 @@ class PlanetaryPositions:
     def __exit__(self, *exc: object) -> None:
         self.close()
 
-    def at(self, moment: "_dt.datetime | Instant", bodies: Sequence[str] = BODIES,
-           rate_step_days: float = 1.0 / 24.0) -> list[Position]:
-        """Positions at a datetime (UTC when naive) or an `Instant`; the speed
-        is the central difference of apparent longitudes one step either side."""
-        when = instant(moment)
+    def at(self, moment, bodies: Sequence[str] = BODIES, rate_step_days: float = 1.0 / 24.0) -> list[Position]:
+        """Positions at a moment (a datetime, UTC when naive; an ISO-8601
+        text; a `CivilTime` or an `Instant`); the speed is the central
+        difference of apparent longitudes one step either side."""
+        when = instant(moment, self.calendar)
         jd_tdb = when.jd_tdb
         covers = self.ephemeris.covers
         if not (covers(jd_tdb) and covers(jd_tdb - rate_step_days - LIGHT_TIME_MARGIN_DAYS)
                 and covers(jd_tdb + rate_step_days)):
-            label = date_label(when.utc)
-            self.ephemeris.require(jd_tdb, label)
+            label = TimeFormat(self.calendar).date_label(when.utc)
+            self.ephemeris.require(jd_tdb, label, self.calendar)
             raise ValueError(f"{label} is too close to the edge of the ephemeris for light time and speeds "
-                             f"({self.ephemeris.coverage_text})")
+                             f"({self.ephemeris.coverage_text(self.calendar)})")
         return self.at_tdb(jd_tdb, when.jd_tt, bodies, rate_step_days)
 
     def at_tdb(self, jd_tdb: float, jd_tt: float, bodies: Sequence[str] = BODIES,

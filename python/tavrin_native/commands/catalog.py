@@ -1,22 +1,20 @@
-"""``tavrin-native catalog``: the segments of a DAF kernel."""
-
-import datetime as _dt
+"""``tavrin-native catalog``: the segments of DAF kernels."""
 
 import _tavrin_native as native
 
-from ..ephemeris import check_kernel_path, default_kernel_path
+from ..calendar import CivilTime
+from ..ephemeris import check_kernel_path, check_segments_within_file, kernel_paths
 from ..naif_ids import body_name, frame_name
+from ..timescale import J2000, SECONDS_PER_DAY
+from .common import add_time_options, add_kernel_option, time_format
 
-_J2000_TDB = _dt.datetime(2000, 1, 1, 12, 0, 0)
 
-
-def tdb_calendar(seconds_past_j2000: float) -> str:
+def tdb_calendar(seconds_past_j2000: float, fmt) -> str:
     """A TDB epoch in seconds past J2000 as a calendar date and time (TDB)."""
-    moment = _J2000_TDB + _dt.timedelta(seconds=seconds_past_j2000)
-    return moment.strftime("%Y-%m-%d %H:%M:%S")
+    return fmt.table(CivilTime.from_julian_day(J2000 + seconds_past_j2000 / SECONDS_PER_DAY))
 
 
-def format_catalog(path: str, catalog: dict) -> list[str]:
+def format_catalog(path: str, catalog: dict, fmt) -> list[str]:
     summaries = catalog["summaries"]
     lines = [
         f"{path}",
@@ -29,22 +27,36 @@ def format_catalog(path: str, catalog: dict) -> list[str]:
             start, end, target, center, frame, data_type = descriptor[:6]
             lines.append(
                 f"{body_name(target) + f' ({target})':>26}  {body_name(center) + f' ({center})':>26}  "
-                f"{frame_name(frame):>8}  {data_type:>4}  {tdb_calendar(start)}  {tdb_calendar(end)}"
+                f"{frame_name(frame):>8}  {data_type:>4}  {tdb_calendar(start, fmt):<19}  {tdb_calendar(end, fmt)}"
             )
         else:
             lines.append(f"{summary['name'].decode('latin-1')}: {descriptor}")
     return lines
 
 
-def run(args) -> int:
-    path = str(args.kernel or default_kernel_path())
+def read_catalog(path: str) -> dict:
+    """The DAF catalogue of a kernel file, with errors that name the file:
+    one that cannot be read, and a segment that lies beyond its end."""
     check_kernel_path(path)
-    catalog = native.read_daf_catalog(path)
-    print("\n".join(format_catalog(path, catalog)))
+    try:
+        catalog = native.read_daf_catalog(path)
+    except (RuntimeError, ValueError, UnicodeDecodeError) as exc:
+        raise ValueError(f"cannot read kernel {path}: {exc}") from None
+    if catalog["nd"] == 2 and catalog["ni"] == 6:
+        check_segments_within_file(path, catalog)
+    return catalog
+
+
+def run(args) -> int:
+    fmt = time_format(args)
+    catalogs = [(path, read_catalog(path)) for path in kernel_paths(args.kernel)]
+    blocks = ["\n".join(format_catalog(path, catalog, fmt)) for path, catalog in catalogs]
+    print("\n\n".join(blocks))
     return 0
 
 
 def add_command(subparsers) -> None:
-    parser = subparsers.add_parser("catalog", help="list the segments of a DAF kernel (default: JPL DE421)")
-    parser.add_argument("--kernel", help="path of a DAF kernel (SPK or PCK)")
+    parser = subparsers.add_parser("catalog", help="list the segments of DAF kernels (default: JPL DE440)")
+    add_kernel_option(parser)
+    add_time_options(parser)
     parser.set_defaults(handler=run)

@@ -4,17 +4,17 @@ moment and place."""
 import json
 
 from ..chart import HOUSE_SYSTEMS, calculate_chart
-from ..formatting import degrees_minutes, sign_degrees_minutes, signed_degrees_minutes, site, time_label, utc_iso
-from ..timescale import parse_date
-from .common import DATE_HELP
+from ..formatting import degrees_minutes, sign_degrees_minutes, signed_degrees_minutes, site
+from .common import (DATE_HELP, add_json_option, add_kernel_option, add_time_options, calendar_key, read_date,
+                     time_format)
 
 
-def format_chart(chart) -> list[str]:
+def format_chart(chart, fmt) -> list[str]:
     a = chart.angles
     lines = [
-        f"Chart for {time_label(chart.utc)} at {site(chart.latitude, chart.longitude)}, "
+        f"Chart for {fmt.label(chart.utc)} at {site(chart.latitude, chart.longitude)}, "
         f"{HOUSE_SYSTEMS[chart.house_system]} houses",
-        f"true ecliptic and equinox of date; ephemeris: {chart.kernel}",
+        f"true ecliptic and equinox of date; ephemeris: {chart.kernel} ({', '.join(chart.kernel_paths)})",
         "",
         f"{'Ascendant':<11} {sign_degrees_minutes(a.asc)}",
         f"{'MC':<11} {sign_degrees_minutes(a.mc)}",
@@ -35,15 +35,18 @@ def format_chart(chart) -> list[str]:
     return lines
 
 
-def chart_json(chart) -> str:
+def chart_json(chart, fmt) -> str:
     a = chart.angles
     return json.dumps({
-        "utc": utc_iso(chart.utc),
+        "utc": fmt.iso(chart.utc),
+        **calendar_key(fmt, [chart.utc]),
         "jd_ut": chart.jd_ut,
         "jd_tt": chart.jd_tt,
         "latitude": chart.latitude,
         "longitude": chart.longitude,
         "house_system": chart.house_system,
+        "kernel": chart.kernel,
+        "kernel_paths": list(chart.kernel_paths),
         "angles": {"asc": a.asc, "mc": a.mc, "vertex": a.vertex, "east_point": a.east_point, "armc": a.armc,
                    "obliquity": a.obliquity},
         "cusps": list(chart.cusps),
@@ -53,8 +56,10 @@ def chart_json(chart) -> str:
 
 
 def run(args) -> int:
-    chart = calculate_chart(parse_date(args.date), args.lat, args.lon, args.house_system, args.kernel)
-    print(chart_json(chart) if args.json else "\n".join(format_chart(chart)))
+    fmt = time_format(args)
+    chart = calculate_chart(read_date(args, args.date), args.lat, args.lon, args.house_system, args.kernel,
+                            args.calendar)
+    print(chart_json(chart, fmt) if args.json else "\n".join(format_chart(chart, fmt)))
     return 0
 
 
@@ -67,6 +72,7 @@ def add_command(subparsers) -> None:
     parser.add_argument("--house-system", choices=tuple(HOUSE_SYSTEMS), default="P",
                         help="P Placidus (default), K Koch, O Porphyry, R Regiomontanus, C Campanus, "
                              "E Equal, W Whole sign")
-    parser.add_argument("--kernel", help="path of an SPK kernel (default: JPL DE421)")
-    parser.add_argument("--json", action="store_true", help="print JSON instead of a table")
+    add_time_options(parser)
+    add_kernel_option(parser)
+    add_json_option(parser)
     parser.set_defaults(handler=run)

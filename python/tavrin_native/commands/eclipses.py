@@ -4,46 +4,48 @@ import json
 
 from ..eclipses import KINDS, find_eclipses
 from ..ephemeris import Ephemeris
-from ..formatting import utc_iso, utc_table
 from ..progress import Progress
-from ..timescale import instant, parse_date
-from .common import DATE_HELP
+from ..timescale import instant
+from .common import (DATE_HELP, add_json_option, add_kernel_option, add_time_options, calendar_key, read_date,
+                     time_format)
 
 # Spans longer than this (days) show their progress on a terminal.
 _LONG_SPAN_DAYS = 20 * 365.25
 
 
-def format_eclipses(eclipses, path) -> list[str]:
+def format_eclipses(eclipses, ephemeris, fmt) -> list[str]:
     lines = [
-        "Eclipses, greatest eclipse in UTC (Universal Time before 1972)",
-        f"ephemeris: {path}",
-        f"{'greatest eclipse (UTC)':<22} {'kind':<6} {'type':<10} {'magnitude':>9} {'gamma':>8}",
+        f"Eclipses, greatest eclipse in {fmt.scale_name()}",
+        f"ephemeris: {ephemeris.name} ({', '.join(ephemeris.paths)})",
+        f"{'greatest eclipse':<22} {'kind':<6} {'type':<10} {'magnitude':>9} {'gamma':>8}",
     ]
     for e in eclipses:
-        lines.append(f"{utc_table(e.when.utc):<22} {e.kind:<6} {e.type:<10} {e.magnitude:>9.4f} {e.gamma:>+8.4f}")
+        lines.append(f"{fmt.table(e.when.utc):<22} {e.kind:<6} {e.type:<10} {e.magnitude:>9.4f} {e.gamma:>+8.4f}")
     if not eclipses:
         lines.append("(none)")
     return lines
 
 
-def eclipses_json(eclipses) -> str:
+def eclipses_json(eclipses, fmt) -> str:
     return json.dumps([
-        {"kind": e.kind, "type": e.type, "utc": utc_iso(e.when.utc), "jd_tt": e.when.jd_tt,
-         "magnitude": e.magnitude, "gamma": e.gamma}
+        {"kind": e.kind, "type": e.type, "utc": fmt.iso(e.when.utc), **calendar_key(fmt, [e.when.utc]),
+         "jd_tt": e.when.jd_tt, "magnitude": e.magnitude, "gamma": e.gamma}
         for e in eclipses
     ], indent=2)
 
 
 def run(args) -> int:
-    start = instant(parse_date(args.start))
-    end = instant(parse_date(args.end))
+    fmt = time_format(args)
+    start = instant(read_date(args, args.start))
+    end = instant(read_date(args, args.end))
+    fmt.check_span(start, end)
     with Ephemeris(args.kernel) as ephemeris, Progress("eclipses") as progress:
         show = progress.update if end.jd_tt - start.jd_tt > _LONG_SPAN_DAYS else None
-        eclipses = find_eclipses(start, end, args.kind, ephemeris, show)
+        eclipses = find_eclipses(start, end, args.kind, ephemeris, show, args.calendar)
     if args.json:
-        print(eclipses_json(eclipses))
+        print(eclipses_json(eclipses, fmt))
     else:
-        print("\n".join(format_eclipses(eclipses, ephemeris.path)))
+        print("\n".join(format_eclipses(eclipses, ephemeris, fmt)))
     return 0
 
 
@@ -52,6 +54,7 @@ def add_command(subparsers) -> None:
     parser.add_argument("--from", dest="start", required=True, help=DATE_HELP + "; the first date searched")
     parser.add_argument("--to", dest="end", required=True, help=DATE_HELP + "; the search ends before it")
     parser.add_argument("--kind", choices=KINDS, default="both", help="solar, lunar or both (default)")
-    parser.add_argument("--kernel", help="path of an SPK kernel (default: JPL DE421)")
-    parser.add_argument("--json", action="store_true", help="print JSON instead of a table")
+    add_time_options(parser)
+    add_kernel_option(parser)
+    add_json_option(parser)
     parser.set_defaults(handler=run)

@@ -3,30 +3,32 @@
 import json
 
 from ..events import find_events
-from ..formatting import sign_degrees_minutes, time_label, utc_iso, utc_table
+from ..formatting import sign_degrees_minutes
 from ..positions import PlanetaryPositions
 from ..progress import Progress
-from ..timescale import instant, parse_date
-from .common import DATE_HELP
+from ..timescale import instant
+from .common import (DATE_HELP, add_json_option, add_kernel_option, add_time_options, calendar_key, read_date,
+                     time_format)
 
 
-def format_events(first, last, path, events) -> list[str]:
+def format_events(first, last, ephemeris, events, fmt) -> list[str]:
     lines = [
-        f"Events from {time_label(first.utc)} to {time_label(last.utc)}, apparent geocentric longitudes, "
+        f"Events from {fmt.label(first.utc)} to {fmt.label(last.utc)}, apparent geocentric longitudes, "
         "true ecliptic and equinox of date",
-        f"ephemeris: {path}",
+        f"ephemeris: {ephemeris.name} ({', '.join(ephemeris.paths)})",
         f"{'date and time':<19}  {'body':<8} {'event':<18} {'sign':<11} {'longitude'}",
     ]
     for e in events:
-        lines.append(f"{utc_table(e.utc):<19}  {e.body:<8} {e.event:<18} {e.sign or '':<11} "
+        lines.append(f"{fmt.table(e.utc):<19}  {e.body:<8} {e.event:<18} {e.sign or '':<11} "
                      f"{sign_degrees_minutes(e.longitude)}".rstrip())
     return lines
 
 
-def events_json(events) -> str:
+def events_json(events, fmt) -> str:
     items = []
     for e in events:
-        item = {"event": e.event, "body": e.body, "utc": utc_iso(e.utc), "jd_tt": e.jd_tt, "longitude": e.longitude}
+        item = {"event": e.event, "body": e.body, "utc": fmt.iso(e.utc), **calendar_key(fmt, [e.utc]),
+                "jd_tt": e.jd_tt, "longitude": e.longitude}
         if e.sign is not None:
             item["sign"] = e.sign
         items.append(item)
@@ -34,14 +36,16 @@ def events_json(events) -> str:
 
 
 def run(args) -> int:
-    first = instant(parse_date(args.start))
-    last = instant(parse_date(args.end))
-    with PlanetaryPositions(args.kernel) as positions, Progress("events") as progress:
-        events = find_events(first, last, args.body, positions, progress)
+    fmt = time_format(args)
+    first = instant(read_date(args, args.start))
+    last = instant(read_date(args, args.end))
+    fmt.check_span(first, last)
+    with PlanetaryPositions(args.kernel, args.calendar) as positions, Progress("events") as progress:
+        events = find_events(first, last, args.body, positions, progress, args.calendar)
     if args.json:
-        print(events_json(events))
+        print(events_json(events, fmt))
     else:
-        print("\n".join(format_events(first, last, positions.path, events)))
+        print("\n".join(format_events(first, last, positions.ephemeris, events, fmt)))
     return 0
 
 
@@ -53,6 +57,7 @@ def add_command(subparsers) -> None:
     parser.add_argument("--body", action="append", metavar="NAME",
                         help="restrict to a body (Sun, Moon, Mercury ... Pluto; any case; repeatable; "
                              "default: all ten; the Moon brings the lunar phases)")
-    parser.add_argument("--kernel", help="path of an SPK kernel (default: JPL DE421)")
-    parser.add_argument("--json", action="store_true", help="print JSON instead of a table")
+    add_time_options(parser)
+    add_kernel_option(parser)
+    add_json_option(parser)
     parser.set_defaults(handler=run)

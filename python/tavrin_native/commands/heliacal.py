@@ -4,8 +4,7 @@ import json
 
 from ..formatting import signed_degrees_minutes, site, time_label, utc_iso, utc_table
 from ..heliacal import heliacal_events
-from ..timescale import parse_date
-from .common import DATE_HELP
+from .common import DATE_HELP, add_json_option, add_kernel_option, add_time_options, read_date
 
 
 def format_events(events, start, days) -> list[str]:
@@ -43,7 +42,7 @@ def events_json(events) -> str:
 
 
 def run(args) -> int:
-    start = parse_date(args.start)
+    start = read_date(args, args.start)
     events = heliacal_events(args.star, args.lat, args.lon, start, args.days, args.limiting_magnitude,
                              args.extinction, args.kernel)
     if args.json:
@@ -64,6 +63,7 @@ def add_command(subparsers) -> None:
                         help="faintest magnitude seen at the zenith on a dark night (default: 6.5)")
     parser.add_argument("--extinction", type=float, default=0.25,
                         help="atmospheric extinction coefficient, magnitudes per air mass (default: 0.25)")
-    parser.add_argument("--kernel", help="path of an SPK kernel (default: JPL DE421)")
-    parser.add_argument("--json", action="store_true", help="print JSON instead of a table")
+    add_time_options(parser)
+    add_kernel_option(parser)
+    add_json_option(parser)
     parser.set_defaults(handler=run)

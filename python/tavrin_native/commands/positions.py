@@ -2,16 +2,17 @@
 
 import json
 
-from ..formatting import KM_PER_AU, sign_degrees_minutes, signed_degrees_minutes, time_label, utc_iso, zodiac
+from ..formatting import KM_PER_AU, sign_degrees_minutes, signed_degrees_minutes, zodiac
 from ..positions import PlanetaryPositions
-from ..timescale import instant, parse_date
-from .common import DATE_HELP
+from ..timescale import instant
+from .common import (DATE_HELP, add_json_option, add_kernel_option, add_time_options, calendar_key, read_date,
+                     time_format)
 
 
-def format_positions(when, path, positions) -> list[str]:
+def format_positions(when, ephemeris, positions, fmt) -> list[str]:
     lines = [
-        f"Apparent geocentric positions, true ecliptic and equinox of date, {time_label(when.utc)}",
-        f"ephemeris: {path}",
+        f"Apparent geocentric positions, true ecliptic and equinox of date, {fmt.label(when.utc)}",
+        f"ephemeris: {ephemeris.name} ({', '.join(ephemeris.paths)})",
         f"{'body':<8} {'longitude':<19} {'latitude':>9} {'distance (au)':>14} {'speed (\u00b0/day)':>15}",
     ]
     for p in positions:
@@ -21,11 +22,13 @@ def format_positions(when, path, positions) -> list[str]:
     return lines
 
 
-def positions_json(when, path, positions) -> str:
+def positions_json(when, ephemeris, positions, fmt) -> str:
     return json.dumps({
-        "utc": utc_iso(when.utc),
+        "utc": fmt.iso(when.utc),
+        **calendar_key(fmt, [when.utc]),
         "jd_tt": when.jd_tt,
-        "kernel": path,
+        "kernel": ephemeris.name,
+        "kernel_paths": ephemeris.paths,
         "frame": "true ecliptic and equinox of date",
         "positions": [
             {"body": p.body, "longitude_deg": p.longitude, "latitude_deg": p.latitude, "distance_km": p.distance_km,
@@ -37,13 +40,14 @@ def positions_json(when, path, positions) -> str:
 
 
 def run(args) -> int:
-    when = instant(parse_date(args.date))
-    with PlanetaryPositions(args.kernel) as ephemeris:
+    fmt = time_format(args)
+    when = instant(read_date(args, args.date))
+    with PlanetaryPositions(args.kernel, args.calendar) as ephemeris:
         positions = ephemeris.at(when)
     if args.json:
-        print(positions_json(when, ephemeris.path, positions))
+        print(positions_json(when, ephemeris.ephemeris, positions, fmt))
     else:
-        print("\n".join(format_positions(when, ephemeris.path, positions)))
+        print("\n".join(format_positions(when, ephemeris.ephemeris, positions, fmt)))
     return 0
 
 
@@ -51,6 +55,7 @@ def add_command(subparsers) -> None:
     parser = subparsers.add_parser(
         "positions", help="apparent ecliptic positions of the Sun, Moon and planets (the default command)")
     parser.add_argument("--date", help=DATE_HELP + " (default: now)")
-    parser.add_argument("--kernel", help="path of an SPK kernel (default: JPL DE421)")
-    parser.add_argument("--json", action="store_true", help="print JSON instead of a table")
+    add_time_options(parser)
+    add_kernel_option(parser)
+    add_json_option(parser)
     parser.set_defaults(handler=run)
