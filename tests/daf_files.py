@@ -168,3 +168,25 @@ def write_segment(path, doubles, data_type, *, little_endian=True, **descriptor)
                "data_type": data_type, **descriptor}
     return write_spk(path, [segment], little_endian=little_endian)
 
+
+
+def with_coverage(source, path, start_et=None, end_et=None):
+    """A copy of a little-endian SPK whose segments declare the coverage
+    [start_et, end_et] (TDB seconds past J2000; None keeps a bound), the
+    records left as they are: a kernel split in time from the records of the
+    whole, evaluated with the same arithmetic."""
+    data = bytearray(Path(source).read_bytes())
+    nd, ni = struct.unpack_from("<ii", data, 8)
+    ss = summary_size(nd, ni)
+    record = struct.unpack_from("<i", data, 76)[0]
+    while record:
+        base = (record - 1) * RECORD
+        next_record, _prev, count = struct.unpack_from("<ddd", data, base)
+        for j in range(int(count)):
+            offset = base + 24 + j * ss
+            start, end = struct.unpack_from("<dd", data, offset)
+            struct.pack_into("<dd", data, offset, start if start_et is None else max(start, start_et),
+                             end if end_et is None else min(end, end_et))
+        record = int(next_record)
+    Path(path).write_bytes(bytes(data))
+    return path
