@@ -125,12 +125,14 @@ def test_a_kernel_cut_in_time_serves_each_side_of_the_cut(cut_kernel):
         rising = [heliacal_events("Sirius", 30.0, 31.2, dt.datetime(2024, 7, 1), 60, kernel=k).rising
                   for k in (cut, whole)]
         assert rising[0].utc.date()[1] == 8 and rising[0].jd_ut == pytest.approx(rising[1].jd_ut, abs=1e-7)
-        with pytest.raises(ValueError, match=r"^the kernels \(cut.bsp\) pass to new segments for Moon on 2024-06-15, "):
-            cut.barycentric("Moon")
+        # Across the cut the Moon is read from one segment, then the other.
+        jd = instant(dt.datetime(2024, 6, 15)).jd_tdb
+        for t in (jd - 0.5, jd, jd + 0.5):
+            assert cut.barycentric("Moon").evaluate(t) == pytest.approx(whole.barycentric("Moon").evaluate(t), abs=1e-4)
 
 
-def test_a_search_across_the_cut_is_one_line(cut_kernel, capsys):
-    assert cli.main(["eclipses", "--from", "2024-03-01", "--to", "2024-10-01", "--kernel", cut_kernel]) == 1
-    assert capsys.readouterr().err == (
-        "tavrin-native: error: the kernels (cut.bsp) pass to new segments for Sun on 2024-06-15, within the span asked "
-        "for: ask for the dates on either side of it separately\n")
+def test_a_search_across_the_cut_equals_the_whole_kernels(cut_kernel, capsys):
+    assert cli.main(["eclipses", "--from", "2024-03-01", "--to", "2024-10-01", "--kernel", cut_kernel]) == 0
+    across = capsys.readouterr().out.splitlines()[3:]
+    assert cli.main(["eclipses", "--from", "2024-03-01", "--to", "2024-10-01", "--kernel", "de421"]) == 0
+    assert across == capsys.readouterr().out.splitlines()[3:] and len(across) == 3

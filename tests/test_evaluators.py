@@ -70,6 +70,7 @@ def zoo(native):
         "NegateEvaluator": native.NegateEvaluator(b),
         "TopocentricEvaluator": native.TopocentricEvaluator(a, 45.0, 7.0, 300.0),
         "FixedStarEvaluator": native.FixedStarEvaluator(10.0, 20.0, 1.0, 2.0, 3.0, 4.0),
+        "PiecewiseEvaluator": native.PiecewiseEvaluator([(J2000, J2000 + 10.0, a)]),
     }
 
 
@@ -95,6 +96,30 @@ def test_every_evaluator_refuses_a_non_finite_epoch(zoo, epoch):
             evaluator.evaluate(epoch)
         with pytest.raises(ValueError, match="^native evaluator epoch must be finite$"):
             evaluator.evaluate_batch([J2000, epoch])
+
+
+# --- PiecewiseEvaluator -------------------------------------------------------
+
+
+def test_piecewise_takes_the_first_piece_that_holds_the_epoch(native):
+    a, b = _motion(native, 1), _motion(native, 2)
+    piecewise = native.PiecewiseEvaluator([(J2000 + 4.0, J2000 + 8.0, b), (J2000, J2000 + 6.0, a)])
+    for epoch, source in ((J2000, a), (J2000 + 3.999, a), (J2000 + 4.0, b), (J2000 + 8.0, b)):
+        assert piecewise.evaluate(epoch) == source.evaluate(epoch)
+    with pytest.raises(ValueError, match="^PiecewiseEvaluator: epoch is outside the span of every piece$"):
+        piecewise.evaluate(J2000 + 8.5)
+
+
+@pytest.mark.parametrize("pieces, message", [
+    ([], "PiecewiseEvaluator requires at least one piece"),
+    ([(J2000, J2000 + 1.0, None)], "PiecewiseEvaluator requires an evaluator in every piece"),
+    ([(J2000 + 1.0, J2000, "a")], "PiecewiseEvaluator: a piece's span must be finite with start <= end"),
+    ([(math.nan, J2000, "a")], "PiecewiseEvaluator: a piece's span must be finite with start <= end"),
+])
+def test_piecewise_validation(native, pieces, message):
+    a = _motion(native, 1)
+    with pytest.raises(ValueError, match=f"^{message}$"):
+        native.PiecewiseEvaluator([(start, end, a if e == "a" else e) for start, end, e in pieces])
 
 
 # --- ChebyshevEvaluator -------------------------------------------------------

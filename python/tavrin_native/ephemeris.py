@@ -318,40 +318,54 @@ class Ephemeris:
         epoch = self.start if jd_tdb is None else jd_tdb
         return [s[4] for s in body_chain_at(segments_at(self.segments, epoch), name)]
 
-    def _chain_over(self, name: str, start: float | None, end: float | None) -> tuple[Spec, ...]:
-        """The specs of the body's chain that serves every epoch from start to
-        end; kernels that pass to the next segment of a link in between (as
-        kernels split in time do) are refused by name and date."""
+    def _links_over(self, name: str, start: float | None, end: float | None) -> tuple[tuple[Segment, ...], ...]:
+        """The links of a body's chain to the barycentre that serve every
+        epoch from start to end (default: the whole coverage): per link, the
+        segments of its pair over the span in precedence order. Kernels whose
+        chain for the body changes within the span, or leaves a gap, are
+        refused by name and date."""
         lo = self.start if start is None else start
         hi = self.end if end is None else end
-        chain = body_chain_at(segments_at(self.segments, lo), name)
-        cut = min(s[3] for s in chain)
-        if cut < hi:
-            raise ValueError(f"the kernels ({self.name}) pass to new segments for {name} on "
-                             f"{TimeFormat().day(cut)}, within the span asked for: ask for the dates on either "
-                             "side of it separately")
-        return tuple(s[4] for s in chain)
+        chain = [(s[0], s[1]) for s in body_chain_at(segments_at(self.segments, lo), name)]
+        bounds = sorted({t for s in self.segments for t in s[2:4] if lo < t < hi} | {lo, hi})
+        # Which segments cover an epoch changes only at segment ends: the chain
+        # is checked there and between them.
+        for t in bounds + [(a + b) / 2.0 for a, b in zip(bounds, bounds[1:])]:
+            at = segments_at(self.segments, t)
+            if not all(pair in at for pair in chain) or [(s[0], s[1]) for s in body_chain_at(at, name)] != chain:
+                raise ValueError(f"the kernels ({self.name}) do not serve {name} the same way on "
+                                 f"{TimeFormat().day(t)} as at the start of the span asked for: ask for the dates "
+                                 "on either side of it separately")
+        return tuple(tuple(s for s in reversed(self.segments) if (s[0], s[1]) == pair and s[2] <= hi and s[3] >= lo)
+                     for pair in chain)
+
+    def _link(self, pieces: tuple[Segment, ...]):
+        """The evaluator of one link: its segment, or the segments of a
+        kernel split in time, each over its own span."""
+        if len(pieces) == 1:
+            return self.load(pieces[0][4])
+        return native.PiecewiseEvaluator([(s[2], s[3], self.load(s[4])) for s in pieces])
 
     def barycentric(self, name: str, start: float | None = None, end: float | None = None):
         """Geometric barycentric evaluator of a body ("Sun", "Moon", "Mercury",
         ... "Pluto", "Earth"): an IEvaluator of the ICRF state in km and km/day
         at a TDB Julian day, serving the TDB Julian days from `start` to `end`
-        (default: the whole coverage) from one segment per link of the body's
-        chain to the barycentre."""
-        specs = self._chain_over(name, start, end)
-        key = ("ssb", specs)
+        (default: the whole coverage) from the segments of each link of the
+        body's chain to the barycentre."""
+        links = self._links_over(name, start, end)
+        key = ("ssb", links)
         if key not in self._evaluators:
             evaluator = None
-            for spec in specs:
-                segment = self.load(spec)
-                evaluator = segment if evaluator is None else native.SumEvaluator(evaluator, segment)
+            for pieces in links:
+                link = self._link(pieces)
+                evaluator = link if evaluator is None else native.SumEvaluator(evaluator, link)
             self._evaluators[key] = evaluator
         return self._evaluators[key]
 
     def geocentric(self, name: str, start: float | None = None, end: float | None = None):
         """Geometric geocentric evaluator of a body (ICRF, km and km/day, TDB)
         over a span as `barycentric` serves it."""
-        key = ("geo", self._chain_over(name, start, end), self._chain_over("Earth", start, end))
+        key = ("geo", self._links_over(name, start, end), self._links_over("Earth", start, end))
         if key not in self._evaluators:
             self._evaluators[key] = native.RelativeEvaluator(self.barycentric(name, start, end),
                                                              self.barycentric("Earth", start, end))

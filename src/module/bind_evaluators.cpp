@@ -1,6 +1,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include <pybind11/pybind11.h>
@@ -11,6 +12,7 @@
 #include "evaluators/evaluator.hpp"
 #include "evaluators/fixed_star_evaluator.hpp"
 #include "evaluators/negate_evaluator.hpp"
+#include "evaluators/piecewise_evaluator.hpp"
 #include "evaluators/relative_evaluator.hpp"
 #include "evaluators/spk_segment_evaluator.hpp"
 #include "evaluators/sum_evaluator.hpp"
@@ -146,6 +148,20 @@ void bind_evaluators(py::module_& m) {
 
     py::class_<SumEvaluator, IEvaluator, std::shared_ptr<SumEvaluator>>(m, "SumEvaluator")
         .def(py::init<EvaluatorRef, EvaluatorRef>(), py::arg("first").none(true), py::arg("second").none(true));
+
+    py::class_<PiecewiseEvaluator, IEvaluator, std::shared_ptr<PiecewiseEvaluator>>(
+        m, "PiecewiseEvaluator",
+        "The state from the first piece (start, end, evaluator), in the order given, whose span of Julian dates "
+        "holds the epoch.")
+        .def(py::init([](const std::vector<std::tuple<double, double, EvaluatorRef>>& pieces) {
+                 std::vector<PiecewiseEvaluator::Piece> converted;
+                 converted.reserve(pieces.size());
+                 for (const auto& [start, end, evaluator] : pieces) {
+                     converted.push_back({start, end, evaluator});
+                 }
+                 return std::make_shared<PiecewiseEvaluator>(std::move(converted));
+             }),
+             py::arg("pieces"));
 
     py::class_<NegateEvaluator, IEvaluator, std::shared_ptr<NegateEvaluator>>(m, "NegateEvaluator")
         .def(py::init<EvaluatorRef>(), py::arg("source").none(true));
