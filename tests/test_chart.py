@@ -60,12 +60,12 @@ def test_json_document(capsys):
         positions = ephemeris.at(when)
     finally:
         ephemeris.close()
-    assert [b["name"] for b in document["bodies"]] == [p.body for p in positions]
+    assert [b["body"] for b in document["bodies"]] == [p.body for p in positions]
     for body, position in zip(document["bodies"], positions):
-        assert list(body) == ["name", "longitude", "latitude", "distance_au", "speed", "retrograde", "house"]
-        assert (body["longitude"], body["latitude"], body["speed"], body["retrograde"]) == (
-            position.longitude, position.latitude, position.speed, position.retrograde)
-        assert body["distance_au"] == pytest.approx(position.distance_km / 149597870.7, rel=1e-15)
+        assert list(body) == ["body", "longitude", "latitude", "distance_km", "speed", "retrograde", "sign",
+                              "degrees_in_sign", "house"]
+        assert (body["longitude"], body["latitude"], body["distance_km"], body["speed"], body["retrograde"]) == (
+            position.longitude, position.latitude, position.distance_km, position.speed, position.retrograde)
         start, end = document["cusps"][body["house"] - 1], document["cusps"][body["house"] % 12]
         assert (body["longitude"] - start) % 360.0 < (end - start) % 360.0
 

@@ -50,7 +50,11 @@ def test_positions_as_json(capsys):
     sun = document["positions"][0]
     assert sun["body"] == "Sun" and min(sun["longitude_deg"], 360 - sun["longitude_deg"]) < 0.01
     assert [p["body"] for p in document["positions"]][-1] == "Pluto"
-    assert all(p["retrograde"] == (p["speed_deg_per_day"] < 0) for p in document["positions"])
+    assert all(p["retrograde"] == (p["speed"] < 0) for p in document["positions"])
+    # The keys of earlier releases stay for one release beside the shared ones.
+    assert all((p["longitude_deg"], p["latitude_deg"], p["speed_deg_per_day"]) == (p["longitude"], p["latitude"],
+                                                                                  p["speed"])
+               for p in document["positions"])
 
 
 @pytest.mark.parametrize("argv, message", [

@@ -28,16 +28,16 @@ def test_eclipses_1900_to_2050_agree_with_swiss_ephemeris():
     assert [(e.kind, e.type) for e in ours] == [(e[0], e[1]) for e in theirs]
     assert len(ours) > 600
     for e, (_, _, jd_tt, magnitude) in zip(ours, theirs):
-        assert abs(e.when.jd_tt - jd_tt) * 86400.0 < 60.0
+        assert abs(e.jd_tt - jd_tt) * 86400.0 < 60.0
         assert e.magnitude == pytest.approx(magnitude, abs=0.01)
         assert abs(e.gamma) < 1.6
-        assert first.jd_tt <= e.when.jd_tt < last.jd_tt
-    assert [e.when.jd_tt for e in ours] == sorted(e.when.jd_tt for e in ours)
+        assert first.jd_tt <= e.jd_tt < last.jd_tt
+    assert [e.jd_tt for e in ours] == sorted(e.jd_tt for e in ours)
 
 
 def test_well_known_eclipses():
     found = find_eclipses(dt.datetime(2024, 1, 1), dt.datetime(2025, 1, 1))
-    assert [(e.kind, e.type, utc_table(e.when.utc)[:16]) for e in found] == [
+    assert [(e.kind, e.type, utc_table(e.utc)[:16]) for e in found] == [
         ("lunar", "penumbral", "2024-03-25 07:12"),
         ("solar", "total", "2024-04-08 18:17"),
         ("lunar", "partial", "2024-09-18 02:44"),
@@ -71,10 +71,13 @@ def test_command_table_and_json(capsys):
     assert lines[4].split()[2:4] == ["solar", "total"] and len(lines) == 5
     assert cli.main(["eclipses", "--from", "2024-04-01", "--to", "2024-04-30", "--kind", "solar", "--json"]) == 0
     document = json.loads(capsys.readouterr().out)
-    assert len(document) == 1
-    assert set(document[0]) == {"kind", "type", "utc", "jd_tt", "magnitude", "gamma"}
-    assert document[0]["utc"].startswith("2024-04-08T18:17:") and document[0]["utc"].endswith("Z")
-    assert (document[0]["kind"], document[0]["type"]) == ("solar", "total")
+    assert list(document) == ["from", "to", "kernel", "kernel_paths", "eclipses"]
+    assert (document["from"], document["to"], document["kernel"]) == (
+        "2024-04-01T00:00:00.000Z", "2024-04-30T00:00:00.000Z", "DE440")
+    [eclipse] = document["eclipses"]
+    assert set(eclipse) == {"kind", "type", "utc", "jd_tt", "magnitude", "gamma"}
+    assert eclipse["utc"].startswith("2024-04-08T18:17:") and eclipse["utc"].endswith("Z")
+    assert (eclipse["kind"], eclipse["type"]) == ("solar", "total")
 
 
 @pytest.mark.parametrize("argv, message", [
@@ -115,7 +118,7 @@ def test_a_kernel_cut_in_time_serves_each_side_of_the_cut(cut_kernel):
         # The copied segments agree with DE421's to about 10 micrometres.
         for ours, theirs in zip(found, find_eclipses(first, last, "both", whole), strict=True):
             assert (ours.kind, ours.type) == (theirs.kind, theirs.type)
-            assert abs(ours.when.jd_tt - theirs.when.jd_tt) * 86400.0 < 0.01
+            assert abs(ours.jd_tt - theirs.jd_tt) * 86400.0 < 0.01
             assert (ours.magnitude, ours.gamma) == pytest.approx((theirs.magnitude, theirs.gamma), abs=1e-8)
         jd = instant(dt.datetime(2024, 9, 1)).jd_tdb
         assert cut.geocentric("Moon", jd, jd + 1.0).evaluate(jd) == pytest.approx(

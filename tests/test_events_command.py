@@ -134,13 +134,14 @@ def test_events_as_json(capsys, year):
     captured = capsys.readouterr()
     document = json.loads(captured.out)
     assert captured.err == ""
-    assert len(document) == len(year)
-    for item, event in zip(document, year):
+    assert list(document) == ["from", "to", "kernel", "kernel_paths", "events"]
+    assert document["kernel"] == "DE421" and len(document["events"]) == len(year)
+    for item, event in zip(document["events"], year):
         expected = {"event", "body", "utc", "jd_tt", "longitude"} | ({"sign"} if event.event == "ingress" else set())
         assert set(item) == expected
         assert item["jd_tt"] == event.jd_tt and item["longitude"] == event.longitude
         assert item["utc"].endswith("Z") and len(item["utc"]) == len("2024-01-01T00:00:00.000Z")
-    equinox = next(i for i in document if i["body"] == "Sun" and i.get("sign") == "Aries")
+    equinox = next(i for i in document["events"] if i["body"] == "Sun" and i.get("sign") == "Aries")
     assert equinox["utc"].startswith("2024-03-20T03:06:")
 
 

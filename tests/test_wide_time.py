@@ -54,7 +54,7 @@ def test_eclipses_far_from_the_present_match_swiss_ephemeris(de440_path, start, 
     assert [(e.kind, e.type) for e in ours] == [(e[0], e[1]) for e in theirs]
     assert len(ours) > 100
     for e, (_, _, jd_tt, _) in zip(ours, theirs):
-        assert abs(e.when.jd_tt - jd_tt) * 86400.0 < 60.0, e
+        assert abs(e.jd_tt - jd_tt) * 86400.0 < 60.0, e
 
 
 def test_a_chart_of_1650_matches_swiss_ephemeris_houses(capsys):

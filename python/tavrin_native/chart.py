@@ -12,7 +12,6 @@ from typing import NamedTuple
 import _tavrin_native as native
 
 from .calendar import CivilTime
-from .formatting import KM_PER_AU
 from .positions import PlanetaryPositions
 from .timescale import instant
 
@@ -32,10 +31,10 @@ class Angles(NamedTuple):
 
 
 class Placement(NamedTuple):
-    name: str
+    body: str
     longitude: float  # degrees in [0, 360)
     latitude: float  # degrees
-    distance_au: float
+    distance_km: float
     speed: float  # degrees of longitude per day
     retrograde: bool
     house: int  # 1 to 12
@@ -104,7 +103,7 @@ def calculate_chart(moment, latitude: float, longitude: float, house_system: str
         when.jd_ut1, when.jd_tt, latitude, longitude)
     angles = Angles(asc, mc, vertex, east_point, armc, obliquity)
     cusps = _cusps(angles, latitude, house_system)
-    bodies = tuple(Placement(p.body, p.longitude, p.latitude, p.distance_km / KM_PER_AU, p.speed, p.retrograde,
+    bodies = tuple(Placement(p.body, p.longitude, p.latitude, p.distance_km, p.speed, p.retrograde,
                              house_of(p.longitude, cusps)) for p in positions)
     return Chart(when.utc, when.jd_ut1, when.jd_tt, latitude, longitude, house_system, angles, cusps, bodies,
                  ephemeris.ephemeris.name, tuple(ephemeris.ephemeris.paths))

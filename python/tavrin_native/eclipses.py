@@ -29,7 +29,8 @@ from .ephemeris import LIGHT_TIME_MARGIN_DAYS, Ephemeris, borrowed_or_opened
 from .formatting import TimeFormat
 from .nutation_tables import ensure_nutation_tables
 from .positions import true_of_date_frame
-from .timescale import Instant, instant, instant_from_tt, tt_from_tdb
+from .calendar import CivilTime
+from .timescale import instant, instant_from_tt, tt_from_tdb
 
 R_SUN_KM = 696000.0
 # The lunar radius of eclipse predictions: k = 0.2725076 Earth radii.
@@ -55,11 +56,13 @@ KINDS = ("solar", "lunar", "both")
 class Eclipse(NamedTuple):
     """One eclipse at its greatest phase. ``kind`` is "solar" or "lunar";
     ``type`` "total", "annular", "hybrid" or "partial" (solar), "total",
-    "partial" or "penumbral" (lunar); ``when`` the instant (UTC and TT);
-    ``magnitude`` and ``gamma`` as the module documentation defines them."""
+    "partial" or "penumbral" (lunar); ``utc`` the civil time and ``jd_tt``
+    the TT Julian day of greatest eclipse; ``magnitude`` and ``gamma`` as
+    the module documentation defines them."""
     kind: str
     type: str
-    when: Instant
+    utc: CivilTime
+    jd_tt: float
     magnitude: float
     gamma: float
 
@@ -314,6 +317,6 @@ def _find(eph, first, last, kind, progress):
         name, t_tdb, (type_, magnitude, gamma) = refined
         jd_tt = tt_from_tdb(t_tdb)
         if first.jd_tt <= jd_tt < last.jd_tt:
-            found.append(Eclipse(name, type_, instant_from_tt(jd_tt), magnitude, gamma))
-    found.sort(key=lambda e: e.when.jd_tt)
+            found.append(Eclipse(name, type_, instant_from_tt(jd_tt).utc, jd_tt, magnitude, gamma))
+    found.sort(key=lambda e: e.jd_tt)
     return found

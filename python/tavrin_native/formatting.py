@@ -74,6 +74,14 @@ class TimeFormat:
         minutes = round(abs(offset) / 60.0)
         return local.isoformat(self.calendar, 3, f"{sign}{minutes // 60:02d}:{minutes % 60:02d}")
 
+    def json_times(self, moment: CivilTime) -> dict:
+        """The JSON keys of an instant: "utc" (ISO 8601, UTC, in this
+        calendar) and, when a zone is set, "local" (with the zone's offset)."""
+        times = {"utc": moment.isoformat(self.calendar, 3, "Z") if self.zone is not None else self.iso(moment)}
+        if self.zone is not None:
+            times["local"] = self.iso(moment)
+        return times
+
     def table(self, moment: CivilTime) -> str:
         """"YYYY-MM-DD HH:MM:SS" rounded to the second, marked " (J)" in the
         Julian calendar."""

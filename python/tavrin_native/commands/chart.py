@@ -1,12 +1,11 @@
 """``tavrin-native chart``: positions, angles, house cusps and houses of one
 moment and place."""
 
-import json
-
 from ..chart import HOUSE_SYSTEMS, calculate_chart
 from ..formatting import degrees_minutes, sign_degrees_minutes, signed_degrees_minutes, site
-from .common import (DATE_HELP, add_json_option, add_kernel_option, add_time_options, calendar_key, read_date,
-                     time_format)
+from .common import (DATE_HELP, add_json_option, add_kernel_option, add_time_options, calendar_key, print_json,
+                     read_date, time_format)
+from .positions import position_item
 
 
 def format_chart(chart, fmt) -> list[str]:
@@ -29,16 +28,16 @@ def format_chart(chart, fmt) -> list[str]:
     lines += ["", f"{'body':<8} {'longitude':<20} {'latitude':>9} {'speed (\u00b0/day)':>15}  house"]
     for b in chart.bodies:
         mark = "R" if b.retrograde else " "
-        lines.append(f"{b.name:<8} {sign_degrees_minutes(b.longitude):<18} {mark} "
+        lines.append(f"{b.body:<8} {sign_degrees_minutes(b.longitude):<18} {mark} "
                      f"{signed_degrees_minutes(b.latitude):>9} {b.speed:>+15.4f}"
                      f"  {b.house:>5}")
     return lines
 
 
-def chart_json(chart, fmt) -> str:
+def chart_document(chart, fmt) -> dict:
     a = chart.angles
-    return json.dumps({
-        "utc": fmt.iso(chart.utc),
+    return {
+        **fmt.json_times(chart.utc),
         **calendar_key(fmt, [chart.utc]),
         "jd_ut": chart.jd_ut,
         "jd_tt": chart.jd_tt,
@@ -50,16 +49,18 @@ def chart_json(chart, fmt) -> str:
         "angles": {"asc": a.asc, "mc": a.mc, "vertex": a.vertex, "east_point": a.east_point, "armc": a.armc,
                    "obliquity": a.obliquity},
         "cusps": list(chart.cusps),
-        "bodies": [{"name": b.name, "longitude": b.longitude, "latitude": b.latitude, "distance_au": b.distance_au,
-                    "speed": b.speed, "retrograde": b.retrograde, "house": b.house} for b in chart.bodies],
-    }, indent=2)
+        "bodies": [{**position_item(b), "house": b.house} for b in chart.bodies],
+    }
 
 
 def run(args) -> int:
     fmt = time_format(args)
     chart = calculate_chart(read_date(args, args.date), args.lat, args.lon, args.house_system, args.kernel,
                             args.calendar)
-    print(chart_json(chart, fmt) if args.json else "\n".join(format_chart(chart, fmt)))
+    if args.json:
+        print_json(chart_document(chart, fmt))
+    else:
+        print("\n".join(format_chart(chart, fmt)))
     return 0
 
 

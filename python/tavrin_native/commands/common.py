@@ -2,6 +2,7 @@
 zones and kernels are read the same way by every command."""
 
 import argparse
+import json
 
 from ..calendar import CALENDARS
 from ..ephemeris import KERNEL_NAMES
@@ -52,6 +53,15 @@ def calendar_key(fmt: TimeFormat, moments) -> dict:
     """{"calendar": "julian"} for JSON output when any of the moments is
     written in the Julian calendar; else nothing."""
     return {"calendar": "julian"} if any(fmt.is_julian(m) for m in moments) else {}
+
+
+def kernel_keys(ephemeris) -> dict:
+    """The JSON keys naming the kernels of a result."""
+    return {"kernel": ephemeris.name, "kernel_paths": list(ephemeris.paths)}
+
+
+def print_json(document) -> None:
+    print(json.dumps(document, indent=2))
 
 
 def join_negative_dates(argv: list[str]) -> list[str]:

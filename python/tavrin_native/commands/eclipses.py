@@ -1,13 +1,11 @@
 """``tavrin-native eclipses``: solar and lunar eclipses between two dates."""
 
-import json
-
 from ..eclipses import KINDS, find_eclipses
 from ..ephemeris import Ephemeris
 from ..progress import Progress
 from ..timescale import instant
-from .common import (DATE_HELP, add_json_option, add_kernel_option, add_time_options, calendar_key, read_date,
-                     time_format)
+from .common import (DATE_HELP, add_json_option, add_kernel_option, add_time_options, calendar_key, kernel_keys,
+                     print_json, read_date, time_format)
 
 # Spans longer than this (days) show their progress on a terminal.
 _LONG_SPAN_DAYS = 20 * 365.25
@@ -20,18 +18,18 @@ def format_eclipses(eclipses, ephemeris, fmt) -> list[str]:
         f"{'greatest eclipse':<22} {'kind':<6} {'type':<10} {'magnitude':>9} {'gamma':>8}",
     ]
     for e in eclipses:
-        lines.append(f"{fmt.table(e.when.utc):<22} {e.kind:<6} {e.type:<10} {e.magnitude:>9.4f} {e.gamma:>+8.4f}")
+        lines.append(f"{fmt.table(e.utc):<22} {e.kind:<6} {e.type:<10} {e.magnitude:>9.4f} {e.gamma:>+8.4f}")
     if not eclipses:
         lines.append("(none)")
     return lines
 
 
-def eclipses_json(eclipses, fmt) -> str:
-    return json.dumps([
-        {"kind": e.kind, "type": e.type, "utc": fmt.iso(e.when.utc), **calendar_key(fmt, [e.when.utc]),
-         "jd_tt": e.when.jd_tt, "magnitude": e.magnitude, "gamma": e.gamma}
-        for e in eclipses
-    ], indent=2)
+def eclipses_document(start, end, ephemeris, eclipses, fmt) -> dict:
+    items = [{"kind": e.kind, "type": e.type, **fmt.json_times(e.utc), "jd_tt": e.jd_tt, "magnitude": e.magnitude,
+              "gamma": e.gamma} for e in eclipses]
+    return {"from": fmt.json_times(start.utc)["utc"], "to": fmt.json_times(end.utc)["utc"],
+            **calendar_key(fmt, [start.utc, end.utc, *(e.utc for e in eclipses)]), **kernel_keys(ephemeris),
+            "eclipses": items}
 
 
 def run(args) -> int:
@@ -43,7 +41,7 @@ def run(args) -> int:
         show = progress.update if end.jd_tt - start.jd_tt > _LONG_SPAN_DAYS else None
         eclipses = find_eclipses(start, end, args.kind, ephemeris, show, args.calendar)
     if args.json:
-        print(eclipses_json(eclipses, fmt))
+        print_json(eclipses_document(start, end, ephemeris, eclipses, fmt))
     else:
         print("\n".join(format_eclipses(eclipses, ephemeris, fmt)))
     return 0

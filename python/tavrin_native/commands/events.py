@@ -1,14 +1,12 @@
 """``tavrin-native events``: ingresses, stations and lunar phases in a span."""
 
-import json
-
 from ..events import find_events
 from ..formatting import sign_degrees_minutes
 from ..positions import PlanetaryPositions
 from ..progress import Progress
 from ..timescale import instant
-from .common import (DATE_HELP, add_json_option, add_kernel_option, add_time_options, calendar_key, read_date,
-                     time_format)
+from .common import (DATE_HELP, add_json_option, add_kernel_option, add_time_options, calendar_key, kernel_keys,
+                     print_json, read_date, time_format)
 
 
 def format_events(first, last, ephemeris, events, fmt) -> list[str]:
@@ -24,15 +22,16 @@ def format_events(first, last, ephemeris, events, fmt) -> list[str]:
     return lines
 
 
-def events_json(events, fmt) -> str:
+def events_document(first, last, ephemeris, events, fmt) -> dict:
     items = []
     for e in events:
-        item = {"event": e.event, "body": e.body, "utc": fmt.iso(e.utc), **calendar_key(fmt, [e.utc]),
-                "jd_tt": e.jd_tt, "longitude": e.longitude}
+        item = {"event": e.event, "body": e.body, **fmt.json_times(e.utc), "jd_tt": e.jd_tt, "longitude": e.longitude}
         if e.sign is not None:
             item["sign"] = e.sign
         items.append(item)
-    return json.dumps(items, indent=2)
+    return {"from": fmt.json_times(first.utc)["utc"], "to": fmt.json_times(last.utc)["utc"],
+            **calendar_key(fmt, [first.utc, last.utc, *(e.utc for e in events)]), **kernel_keys(ephemeris),
+            "events": items}
 
 
 def run(args) -> int:
@@ -43,7 +42,7 @@ def run(args) -> int:
     with PlanetaryPositions(args.kernel, args.calendar) as positions, Progress("events") as progress:
         events = find_events(first, last, args.body, positions, progress, args.calendar)
     if args.json:
-        print(events_json(events, fmt))
+        print_json(events_document(first, last, positions.ephemeris, events, fmt))
     else:
         print("\n".join(format_events(first, last, positions.ephemeris, events, fmt)))
     return 0

@@ -1,12 +1,10 @@
 """``tavrin-native positions``: apparent ecliptic positions at one instant."""
 
-import json
-
 from ..formatting import KM_PER_AU, sign_degrees_minutes, signed_degrees_minutes, zodiac
 from ..positions import PlanetaryPositions
 from ..timescale import instant
-from .common import (DATE_HELP, add_json_option, add_kernel_option, add_time_options, calendar_key, read_date,
-                     time_format)
+from .common import (DATE_HELP, add_json_option, add_kernel_option, add_time_options, calendar_key, kernel_keys,
+                     print_json, read_date, time_format)
 
 
 def format_positions(when, ephemeris, positions, fmt) -> list[str]:
@@ -22,21 +20,24 @@ def format_positions(when, ephemeris, positions, fmt) -> list[str]:
     return lines
 
 
-def positions_json(when, ephemeris, positions, fmt) -> str:
-    return json.dumps({
-        "utc": fmt.iso(when.utc),
-        **calendar_key(fmt, [when.utc]),
-        "jd_tt": when.jd_tt,
-        "kernel": ephemeris.name,
-        "kernel_paths": ephemeris.paths,
-        "frame": "true ecliptic and equinox of date",
-        "positions": [
-            {"body": p.body, "longitude_deg": p.longitude, "latitude_deg": p.latitude, "distance_km": p.distance_km,
-             "speed_deg_per_day": p.speed, "retrograde": p.retrograde, "sign": zodiac(p.longitude)[0],
-             "degrees_in_sign": zodiac(p.longitude)[1]}
-            for p in positions
-        ],
-    }, indent=2)
+# The keys of earlier releases, kept for one release beside the shared ones.
+_OLD_KEYS = (("longitude_deg", "longitude"), ("latitude_deg", "latitude"), ("speed_deg_per_day", "speed"))
+
+
+def position_item(p) -> dict:
+    """One body's JSON object, in the keys every command shares."""
+    sign, degrees = zodiac(p.longitude)
+    return {"body": p.body, "longitude": p.longitude, "latitude": p.latitude, "distance_km": p.distance_km,
+            "speed": p.speed, "retrograde": p.retrograde, "sign": sign, "degrees_in_sign": degrees}
+
+
+def positions_document(when, ephemeris, positions, fmt) -> dict:
+    items = []
+    for p in positions:
+        item = position_item(p)
+        items.append({**item, **{old: item[new] for old, new in _OLD_KEYS}})
+    return {**fmt.json_times(when.utc), **calendar_key(fmt, [when.utc]), "jd_tt": when.jd_tt,
+            **kernel_keys(ephemeris), "frame": "true ecliptic and equinox of date", "positions": items}
 
 
 def run(args) -> int:
@@ -45,7 +46,7 @@ def run(args) -> int:
     with PlanetaryPositions(args.kernel, args.calendar) as ephemeris:
         positions = ephemeris.at(when)
     if args.json:
-        print(positions_json(when, ephemeris.ephemeris, positions, fmt))
+        print_json(positions_document(when, ephemeris.ephemeris, positions, fmt))
     else:
         print("\n".join(format_positions(when, ephemeris.ephemeris, positions, fmt)))
     return 0
