@@ -105,9 +105,11 @@ def test_phases_match_skyfield_crossings(ephemeris, sky, name, lat, lon):
             assert ours is None and events.reasons[phase] == "not within the span", phase
             continue
         assert ours is not None and phase not in events.reasons, phase
-        assert abs(ours.jd_ut - theirs[0]) * 86400.0 < 60.0, phase
-        assert ours.sun_altitude == pytest.approx(theirs[1], abs=0.01) and ours.sun_altitude <= -events.arcus_visionis
-        assert ours.star_azimuth == pytest.approx(theirs[2], abs=0.01)
+        # Same crossing: a neighbour is a day away. The agreement is a few
+        # milliseconds; a second would already show a fault of the reduction.
+        assert abs(ours.jd_ut - theirs[0]) * 86400.0 < 1.0, phase
+        assert ours.sun_altitude == pytest.approx(theirs[1], abs=1e-3) and ours.sun_altitude <= -events.arcus_visionis
+        assert ours.star_azimuth == pytest.approx(theirs[2], abs=1e-3)
         assert utc_iso(ours.utc)[:10] == theirs[3], phase
 
 

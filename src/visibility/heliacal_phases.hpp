@@ -39,9 +39,14 @@
 // monotonic stretch between culminations, and target_topocentric_altitude of
 // the Sun (annual aberration, no refraction) there and 10 s either side.
 //
-// Accuracy: the crossings to 1e-9 day (under 0.1 ms) of the full reduction;
-// against skyfield's apparent places (which add the star's parallax and
-// light-time details) the instants agree within a second (see the tests).
+// Accuracy: the crossings to 1e-9 day (under 0.1 ms) of the full reduction.
+// Against skyfield's risings and settings on the same horizon (its apparent
+// places without deflection, which add the star's parallax) the instants of
+// the phases of five stars at five sites agree within 0.005 s and the Sun's
+// altitudes within 0.0001 degree.
+//
+// Reference: the −34′ horizon is the mean refraction at the horizon used by
+// the almanacs (Explanatory Supplement to the Astronomical Almanac).
 
 #include <cstdint>
 #include <string>
