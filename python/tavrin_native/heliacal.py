@@ -39,7 +39,8 @@ threshold, and those that decide a phase, are refined with the module's
 Brent root finder on the star's full topocentric altitude, and the Sun's
 altitude there comes from the same altitude code. Against skyfield's
 risings and settings on the same horizon (apparent places without
-deflection) the phases fall on the same crossing within a second."""
+deflection) the phases fall on the same crossing within a few milliseconds,
+the Sun's altitude within 0.0001°."""
 
 import math
 import numbers
@@ -60,9 +61,9 @@ PHASES = ("heliacal_rising", "heliacal_setting", "acronychal_rising", "cosmic_se
 MAX_DAYS = 36600
 # ΔT nodes: a month apart, ΔT's curvature leaves under a millisecond.
 _DELTA_T_NODE_DAYS = 30.0
-# The native scan reads the ephemeris from 1.5 days before the span to 2
+# The native scan reads the ephemeris from 1.5 days before the span to 1.5
 # days after it; the coverage is checked with room to spare.
-_COVERAGE_MARGIN_DAYS = 3.0
+_COVERAGE_MARGIN_DAYS = 2.0
 
 # Reasons for a phase that is None.
 CIRCUMPOLAR = "circumpolar"

@@ -24,7 +24,7 @@ constexpr AltitudeConditions kGeometric{1013.25, 10.0, false};
 constexpr double kNeighbourDays = 1.1;
 // The predictor's nodes reach a little further than any crossing asked of it.
 constexpr double kNodesBeforeDays = 1.5;
-constexpr double kNodesAfterDays = 2.0;
+constexpr double kNodesAfterDays = 1.5;
 // Crossings of one kind are a sidereal day apart: the next is sought from
 // well past the last.
 constexpr double kPastCrossingDays = 0.25;

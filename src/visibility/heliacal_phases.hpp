@@ -24,7 +24,7 @@
 // east longitude in [-180, 180], degrees, WGS-84 height 0), the span as UT1
 // Julian days (at most kMaxSpanDays long), AV > 0 and h0 in (-90, 90),
 // degrees. The evaluators must serve TT epochs from 1.5 days before the span
-// to 2 days after it.
+// to 1.5 days after it.
 //
 // Outputs: per phase the UT1 and TT Julian days of the crossing, the Sun's
 // geometric topocentric altitude there (degrees) and the star's azimuth
