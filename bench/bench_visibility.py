@@ -1,11 +1,21 @@
-"""Heliacal visibility: the time of a 366-day rising and setting search with
-and without a nutation cache, and one topocentric altitude against the same
-reduction with pyerfa and with skyfield, in one process.
+"""Heliacal visibility: the four heliacal phases of a star over 366 days
+against one heliacal rising by ``swe.heliacal_ut`` (Moshier mode, its
+physical visibility model), the time of a 366-day morning rising and setting
+search with and without a nutation cache, and one topocentric altitude
+against the same reduction with pyerfa and with skyfield, in one process.
+
+``swe.heliacal_ut`` reads its star catalogue, ``sefstars.txt``: the script
+looks for it under ``$SE_EPHE_PATH`` and where Debian's ``swe-basic-data``
+puts it, and leaves that row out without it.
 
 Run with the project's environment: ``.venv/bin/python bench/bench_visibility.py``.
-Each figure is the median over repetitions."""
+Each figure is the median over repetitions; ours and the peer's calls
+alternate, so that a load on the machine weighs on both alike."""
 
 import math
+import os
+import statistics
+import time
 
 import erfa
 import numpy as np
@@ -13,14 +23,68 @@ import numpy as np
 import _tavrin_native as native
 from tavrin_native import register_nutation_tables
 from tavrin_native.ephemeris import Ephemeris
+from tavrin_native.heliacal import HORIZON_DEG, heliacal_events
 from tavrin_native.stars import star_named
-from timing import median_us_per_item, median_ms
+from tavrin_native.timescale import instant, parse_date
+from timing import median_ms, median_us_per_item
 
 CAIRO = (30.0444, 31.2357)
 START = 2460676.5  # 2025-01-01 0h UT
 DELTA_T = 69.184
 REPEATS = 11
 CALLS = 400
+# The five cases of the phase tests: star, latitude, east longitude.
+PHASE_CASES = (("Sirius", 30.0444, 31.2357), ("Regulus", 40.7128, -74.0060), ("Aldebaran", -33.8688, 151.2093),
+               ("Spica", 69.6492, 18.9553), ("Vega", 30.0, 31.0))
+STAR_CATALOGUE_DIRS = (os.environ.get("SE_EPHE_PATH", ""), "/usr/share/libswe/ephe", "/usr/share/swisseph",
+                       "/usr/local/share/swisseph")
+
+
+def swiss_rising(swe, name, lat, lon):
+    """One heliacal rising from 2025-01-01 by the peer's physical model
+    (standard atmosphere, a 36-year-old observer with normal sight)."""
+    return swe.heliacal_ut(START, (lon, lat, 0.0), (1013.25, 15.0, 40.0, 0.0), (36.0, 1.0, 0, 0, 0, 0), name,
+                           swe.HELIACAL_RISING, swe.FLG_MOSEPH)
+
+
+def alternating_ms(calls, repeats):
+    """Median milliseconds of each call, the calls run in turn."""
+    times = [[] for _ in calls]
+    for _ in range(repeats):
+        for call, spent in zip(calls, times):
+            start = time.perf_counter()
+            call()
+            spent.append((time.perf_counter() - start) * 1e3)
+    return [statistics.median(spent) for spent in times]
+
+
+def phase_rows(ephemeris, sun, earth):
+    """The four phases of each case over 366 days: `heliacal_events` with an
+    open ephemeris, the native scan alone, and the peer's one rising."""
+    try:
+        import swisseph as swe
+    except ImportError:
+        swe = None
+    catalogue = next((d for d in STAR_CATALOGUE_DIRS if d and os.path.isfile(os.path.join(d, "sefstars.txt"))), None)
+    if swe is not None and catalogue is not None:
+        swe.set_ephe_path(catalogue)
+    else:
+        swe = None
+    start = parse_date("2025-01-01")
+    when = instant(start)
+    nodes = ([when.jd_ut1 - 3.0, when.jd_ut1 + 369.0], [(when.jd_tt - when.jd_ut1) * 86400.0] * 2)
+    rows = []
+    for name, lat, lon in PHASE_CASES:
+        star = star_named(name)
+        evaluator = star.evaluator()
+        arcus = native.arcus_visionis(star.magnitude, 6.5, 0.25)
+        calls = [lambda: heliacal_events(name, lat, lon, start, 366, kernel=ephemeris),
+                 lambda: native.find_heliacal_phases(evaluator, sun, earth, when.jd_ut1, when.jd_ut1 + 366.0, lat, lon,
+                                                     arcus, HORIZON_DEG, *nodes)]
+        if swe is not None:
+            calls.append(lambda: swiss_rising(swe, name, lat, lon))
+        rows.append((name, *alternating_ms(calls, REPEATS)))
+    return rows, swe is not None
 
 
 def search_rows(sun, earth, star):
@@ -100,7 +164,19 @@ def main():
         print(f"{'search':44s} {'ms':>8s}")
         for name, value in search_rows(sun, earth, star):
             print(f"{name:44s} {value:8.2f}")
+        phases, with_peer = phase_rows(ephemeris, sun, earth)
         rows = altitude_rows(ephemeris, sun, earth)
+    print()
+    print("four heliacal phases over 366 days from 2025-01-01 (ms); the peer: one heliacal rising, swe.heliacal_ut "
+          "Moshier")
+    print(f"{'star':10s} {'heliacal_events':>16s} {'native scan':>12s} {'swe rising':>11s} {'ours / swe':>11s}")
+    for name, ours, scan, *peer in phases:
+        theirs = f"{peer[0]:11.2f} {ours / peer[0]:11.3f}" if peer else "  (no sefstars.txt)"
+        print(f"{name:10s} {ours:16.2f} {scan:12.2f} {theirs}")
+    if with_peer:
+        print(f"{'median':10s} {statistics.median(r[1] for r in phases):16.2f} "
+              f"{statistics.median(r[2] for r in phases):12.2f} {statistics.median(r[3] for r in phases):11.2f} "
+              f"{statistics.median(r[1] / r[3] for r in phases):11.3f}")
     print()
     print(f"{'altitude of the Sun':56s} {'us/call':>9s} {'ours / theirs':>14s}")
     for name, value in rows:

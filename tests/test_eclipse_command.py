@@ -125,7 +125,7 @@ def test_a_kernel_cut_in_time_serves_each_side_of_the_cut(cut_kernel):
             whole.geocentric("Moon").evaluate(jd), abs=1e-4)
         ours, theirs = PlanetaryPositions(cut).at(first), PlanetaryPositions(whole).at(first)
         assert [p.longitude for p in ours] == pytest.approx([p.longitude for p in theirs], abs=1e-9)
-        rising = [heliacal_events("Sirius", 30.0, 31.2, dt.datetime(2024, 7, 1), 60, kernel=k).rising
+        rising = [heliacal_events("Sirius", 30.0, 31.2, dt.datetime(2024, 7, 1), 60, kernel=k).heliacal_rising
                   for k in (cut, whole)]
         assert rising[0].utc.date()[1] == 8 and rising[0].jd_ut == pytest.approx(rising[1].jd_ut, abs=1e-7)
         # Across the cut the Moon is read from one segment, then the other.

@@ -1,10 +1,9 @@
 """Heliacal visibility: arcus visionis, topocentric altitude and the Sun's
 altitude instant against pyerfa and skyfield, the signed elongation, both
-searches against an independent day-by-day evaluation, and the `heliacal`
-command."""
+searches against an independent day-by-day evaluation. The `heliacal` command
+is tested in test_heliacal_phases.py."""
 
 import datetime as dt
-import json
 import math
 import subprocess
 import sys
@@ -21,9 +20,8 @@ from skyfield.jpllib import SpiceKernel
 from skyfield.named_stars import named_star_dict
 
 from lock_release import other_thread_runs_during
-from tavrin_native import cli, register_nutation_tables
+from tavrin_native import register_nutation_tables
 from tavrin_native.ephemeris import Ephemeris
-from tavrin_native.heliacal import heliacal_events, time_scale
 from tavrin_native.stars import BRIGHT_STARS, star_named
 
 C_KM_PER_DAY = 299792.458 * 86400.0
@@ -535,57 +533,3 @@ def test_docstrings(native):
     }
     for name, doc in docs.items():
         assert getattr(native, name).__doc__.rstrip().endswith(doc)
-
-
-# --- the command ---------------------------------------------------------------
-
-
-def test_sirius_at_cairo_command_equals_the_native_search(native, ephemeris, capsys):
-    start = dt.datetime(2025, 1, 1, tzinfo=dt.timezone.utc)
-    events = heliacal_events("SIRIUS", *CAIRO, start, kernel=ephemeris)
-    assert events.star == "Sirius" and events.arcus_visionis == 7.5
-    assert events.rising.utc.date()[:2] == (2025, 8)
-
-    scale = time_scale(start, 366)
-    sun = native.TtToTdbEvaluator(ephemeris.geocentric("Sun"))
-    earth = native.TtToTdbEvaluator(ephemeris.barycentric("Earth"))
-    direct = native.search_heliacal_rising(star_named("sirius").evaluator(), sun, scale.jd_start, *CAIRO, 7.5, 366,
-                                           scale.delta_t, earth, scale.delta_t_rate)
-    assert direct.jd_ut == events.rising.jd_ut and direct.elongation == events.rising.elongation
-
-    assert cli.main(["heliacal", "--star", "sirius", "--lat", str(CAIRO[0]), "--lon", str(CAIRO[1]),
-                     "--from", "2025-01-01", "--json", "--kernel", "de421"]) == 0
-    printed = json.loads(capsys.readouterr().out)
-    assert set(printed) == {"star", "latitude", "longitude", "arcus_visionis", "rising", "setting"}
-    assert printed["rising"]["jd_ut"] == direct.jd_ut
-    assert printed["rising"]["utc"].startswith("2025-08-")
-    assert set(printed["setting"]) == {"utc", "jd_ut", "elongation", "star_altitude"}
-
-    assert cli.main(["heliacal", "--star", "Sirius", "--lat", "30", "--lon", "31", "--from", "2025-01-01"]) == 0
-    table = capsys.readouterr().out
-    assert "rising   2025-08-0" in table and "Sirius" in table
-
-
-def test_command_reports_not_found_as_null(capsys):
-    assert cli.main(["heliacal", "--star", "sirius", "--lat", "30", "--lon", "31", "--from", "2025-07-05",
-                     "--days", "3", "--json"]) == 0
-    printed = json.loads(capsys.readouterr().out)
-    assert printed["rising"] is None and printed["setting"] is None
-
-
-@pytest.mark.parametrize("argv, message", [
-    (["--star", "Vulcan", "--lat", "30", "--lon", "31"], "unknown star 'Vulcan'"),
-    (["--star", "Sirius", "--lat", "91", "--lon", "31"], "latitude 91.0 is outside"),
-    (["--star", "Sirius", "--lat", "30", "--lon", "-200"], "longitude -200.0 is outside"),
-    (["--star", "Sirius", "--lat", "30", "--lon", "31", "--days", "0"], "days must be positive"),
-    (["--star", "Sirius", "--lat", "30", "--lon", "31", "--from", "2653-06-01"], "outside the ephemeris"),
-    (["--star", "Sirius", "--lat", "30", "--lon", "31", "--from", "2053-09-01", "--days", "60", "--kernel", "de421"],
-     "error: 2053-09-01 + 60 days is outside the ephemeris (DE421 covers"),
-    (["--star", "Sirius", "--lat", "30", "--lon", "31", "--from", "1899-07-30T06:00", "--kernel", "de421"],
-     "error: 1899-07-30 06:00:00 UT is outside the ephemeris (DE421 covers"),
-    (["--star", "Sirius", "--lat", "30", "--lon", "31", "--from", "1 May"], "cannot read the date"),
-])
-def test_command_errors_are_one_line(capsys, argv, message):
-    assert cli.main(["heliacal", *argv]) == 1
-    err = capsys.readouterr().err
-    assert err.startswith("tavrin-native: error: ") and message in err and err.count("\n") == 1

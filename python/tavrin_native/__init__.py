@@ -7,7 +7,7 @@ from .chart import Angles, Chart, Placement, calculate_chart
 from .eclipses import Eclipse, find_eclipses
 from .ephemeris import Ephemeris, default_kernel_path, named_kernel_path
 from .events import SkyEvent, find_events
-from .heliacal import HeliacalEvents, HeliacalMorning, heliacal_events
+from .heliacal import HeliacalEvents, HeliacalPhase, heliacal_events
 from .leap_seconds import leap_seconds_kernel_path, load_leap_seconds
 from .nutation_tables import nutation_2000a_tables, register_nutation_tables
 from .positions import PlanetaryPositions, Position
@@ -23,7 +23,7 @@ __all__ = [
     "Eclipse",
     "Ephemeris",
     "HeliacalEvents",
-    "HeliacalMorning",
+    "HeliacalPhase",
     "Instant",
     "Placement",
     "PlanetaryPositions",

@@ -1,13 +1,17 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include <pybind11/pybind11.h>
 
 #include "evaluators/evaluator.hpp"
 #include "module/binders.hpp"
+#include "module/sequence_conversion.hpp"
 #include "time/nutation_epoch_cache.hpp"
 #include "visibility/arcus_visionis.hpp"
+#include "visibility/delta_t_nodes.hpp"
+#include "visibility/heliacal_phases.hpp"
 #include "visibility/heliacal_search.hpp"
 #include "visibility/signed_elongation.hpp"
 #include "visibility/sun_altitude_crossing.hpp"
@@ -124,6 +128,41 @@ void bind_heliacal_visibility(py::module_& m) {
         py::arg("delta_t") = 64.184, py::arg("earth_eval").none(true) = py::none(),
         py::arg("nutation_cache").none(true) = py::none(),
         "Compute signed ecliptic elongation between star and Sun.");
+
+    py::class_<HeliacalPhase>(m, "HeliacalPhase")
+        .def_readonly("is_found", &HeliacalPhase::is_found)
+        .def_readonly("jd_ut", &HeliacalPhase::jd_ut)
+        .def_readonly("jd_tt", &HeliacalPhase::jd_tt)
+        .def_readonly("sun_altitude", &HeliacalPhase::sun_altitude)
+        .def_readonly("star_azimuth", &HeliacalPhase::star_azimuth);
+
+    py::class_<HeliacalPhases>(m, "HeliacalPhases")
+        .def_readonly("horizon", &HeliacalPhases::horizon)
+        .def_readonly("heliacal_rising", &HeliacalPhases::heliacal_rising)
+        .def_readonly("heliacal_setting", &HeliacalPhases::heliacal_setting)
+        .def_readonly("acronychal_rising", &HeliacalPhases::acronychal_rising)
+        .def_readonly("cosmic_setting", &HeliacalPhases::cosmic_setting);
+
+    m.def(
+        "find_heliacal_phases",
+        [](const EvaluatorRef& star_eval, const EvaluatorRef& sun_eval, const EvaluatorRef& earth_eval,
+           double jd_ut_start, double jd_ut_end, double lat, double lon, double arcus_visionis_val,
+           double horizon_deg, const FloatSequence& delta_t_jd_ut, const FloatSequence& delta_t_seconds) {
+            const DeltaTNodes delta_t(std::vector<double>(delta_t_jd_ut.values.span().begin(),
+                                                          delta_t_jd_ut.values.span().end()),
+                                      std::vector<double>(delta_t_seconds.values.span().begin(),
+                                                          delta_t_seconds.values.span().end()));
+            const HeliacalPhaseSearch search{star_eval.get(), sun_eval.get(), earth_eval.get(), &delta_t,
+                                             jd_ut_start,     jd_ut_end,     lat,              lon,
+                                             arcus_visionis_val, horizon_deg};
+            const py::gil_scoped_release release;
+            return find_heliacal_phases(search);
+        },
+        py::arg("star_eval").none(true), py::arg("sun_eval").none(true), py::arg("earth_eval").none(true),
+        py::arg("jd_ut_start"), py::arg("jd_ut_end"), py::arg("lat"), py::arg("lon"), py::arg("arcus_visionis_val"),
+        py::arg("horizon_deg"), py::arg("delta_t_jd_ut"), py::arg("delta_t_seconds"),
+        "Heliacal rising, heliacal setting, acronychal rising and cosmic setting of a star by the arcus-visionis "
+        "rule.");
 }
 
 }  // namespace tavrin::native::module
