@@ -1,8 +1,12 @@
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include "astrology/ayanamsa.hpp"
 #include "astrology/lunar_points.hpp"
@@ -23,20 +27,21 @@ LunarState lunar_state(const FloatSequence& state, const py::object& rotation, d
     return {{s[0], s[1], s[2]}, {s[3], s[4], s[5]}, sequence_to_mat3(rotation), obliquity};
 }
 
-py::tuple mean_point_tuple(const MeanLunarPoint& p) { return py::make_tuple(p.longitude, p.latitude, p.speed); }
+using MeanPointTuple = std::tuple<double, double, double>;
+using OsculatingPointTuple = std::tuple<double, double, double, double>;
 
-py::tuple osculating_point_tuple(const OsculatingLunarPoint& p) {
-    return py::make_tuple(p.longitude, p.latitude, p.distance_km, p.speed);
+OsculatingPointTuple osculating_point_tuple(const OsculatingLunarPoint& p) {
+    return {p.longitude, p.latitude, p.distance_km, p.speed};
 }
 
 template <MeanLunarPoint (*Compute)(double)>
-py::tuple mean_point(double jd_tt) {
+MeanPointTuple mean_point(double jd_tt) {
     MeanLunarPoint p;
     {
         py::gil_scoped_release release;
         p = Compute(jd_tt);
     }
-    return mean_point_tuple(p);
+    return {p.longitude, p.latitude, p.speed};
 }
 
 }  // namespace
@@ -65,7 +70,7 @@ void bind_astrology_points(py::module_& m) {
                 py::gil_scoped_release release;
                 points = osculating_lunar_points(now, rate_step_days, minus, plus);
             }
-            return py::make_tuple(osculating_point_tuple(points.node), osculating_point_tuple(points.apogee));
+            return std::pair{osculating_point_tuple(points.node), osculating_point_tuple(points.apogee)};
         },
         py::arg("state"), py::arg("rotation_matrix"), py::arg("obliquity_deg"), py::arg("rate_step_days"),
         py::arg("rate_minus_state"), py::arg("rate_minus_rotation_matrix"), py::arg("rate_minus_obliquity_deg"),
@@ -78,9 +83,9 @@ void bind_astrology_points(py::module_& m) {
         "G(M_earth + M_moon) of JPL DE440; speeds are central differences of the longitudes.");
     m.def(
         "ayanamsa",
-        [](const std::string& name, double jd_tt, const py::object& reference_longitude) {
+        [](const std::string& name, double jd_tt, std::optional<double> reference_longitude) {
             const AyanamsaKind kind = ayanamsa_kind(name);
-            const double reference = reference_longitude.is_none() ? std::nan("") : reference_longitude.cast<double>();
+            const double reference = reference_longitude.value_or(std::nan(""));
             double value = 0.0;
             {
                 py::gil_scoped_release release;
