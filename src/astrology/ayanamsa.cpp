@@ -1,6 +1,8 @@
 #include "astrology/ayanamsa.hpp"
 
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 #include "astrology/degree_reduction.hpp"
@@ -44,16 +46,39 @@ const Definition& definition_of(AyanamsaKind kind) {
     throw std::invalid_argument("Unknown ayanamsa");
 }
 
+// The mean equinox of t0 and the ecliptic point 90 degrees east of it, in
+// the J2000 mean equator frame of the long-term precession.
+struct ReferenceAxes {
+    Vec3 equinox;
+    Vec3 ninety;
+};
+
+ReferenceAxes reference_axes_of(double t0) {
+    const double t = (t0 - kJ2000) / kDaysPerCentury;
+    const Mat3 reference = long_term_precession_matrix(t);
+    const Vec3 equinox{reference.m[0], reference.m[1], reference.m[2]};
+    return {equinox, cross(long_term_ecliptic_pole(t), equinox)};
+}
+
+// The axes of each definition's reference epoch, computed once.
+const ReferenceAxes& reference_axes(const Definition& d) {
+    static const auto axes = [] {
+        std::array<ReferenceAxes, std::size(kDefinitions)> out{};
+        for (std::size_t k = 0; k < out.size(); ++k) {
+            out[k] = reference_axes_of(kDefinitions[k].t0);
+        }
+        return out;
+    }();
+    return axes[static_cast<std::size_t>(&d - kDefinitions)];
+}
+
 // Longitude (degrees) of the mean equinox of jd_tt in the mean equator and
-// ecliptic of t0, both from the long-term precession.
-double equinox_longitude_in_frame_of(double t0, double jd_tt) {
+// ecliptic of the definition's t0, both from the long-term precession.
+double equinox_longitude_in_reference_frame(const Definition& d, double jd_tt) {
     const Mat3 date = long_term_precession_matrix((jd_tt - kJ2000) / kDaysPerCentury);
-    const Mat3 reference = long_term_precession_matrix((t0 - kJ2000) / kDaysPerCentury);
     const Vec3 equinox{date.m[0], date.m[1], date.m[2]};
-    const Vec3 reference_equinox{reference.m[0], reference.m[1], reference.m[2]};
-    const Vec3 ecliptic_pole = long_term_ecliptic_pole((t0 - kJ2000) / kDaysPerCentury);
-    const Vec3 ninety = cross(ecliptic_pole, reference_equinox);
-    return std::atan2(dot(ninety, equinox), dot(reference_equinox, equinox)) * kRadToDeg;
+    const ReferenceAxes& axes = reference_axes(d);
+    return std::atan2(dot(axes.ninety, equinox), dot(axes.equinox, equinox)) * kRadToDeg;
 }
 
 }  // namespace
@@ -89,7 +114,7 @@ double ayanamsa_of_date(AyanamsaKind kind, double jd_tt, double reference_longit
         return wrap_degrees(reference_longitude - d.origin + 180.0) - 180.0;
     }
     const double dpsi = nutation_iers2000(jd_tt).dpsi * kRadToDeg;
-    return d.value - equinox_longitude_in_frame_of(d.t0, jd_tt) + dpsi;
+    return d.value - equinox_longitude_in_reference_frame(d, jd_tt) + dpsi;
 }
 
 }  // namespace tavrin::native

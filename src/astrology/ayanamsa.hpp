@@ -13,20 +13,22 @@
 // expressed in the mean equator and ecliptic of t0, has longitude lambda
 // there (negative after t0), and the mean ayanamsa is A0 - lambda. Then the
 // nutation in longitude of date (IAU 2000A as registered) is added.
-//   lahiri          t0 1956 March 21 0h (JD 2435553.5), A0 23 deg 15' 00.658"
-//                   as published with nutation by the Indian Astronomical
-//                   Ephemeris (Calendar Reform Committee, Lahiri 1955),
-//                   less that day's nutation in longitude 16.777":
-//                   23.250182778 - 0.004660222 degrees (mean);
-//   fagan_bradley   t0 1950.0 (B1950, JD 2433282.42346), A0 24 deg 02' 31.36"
-//                   (synetic vernal point 335 deg 57' 28.64", Fagan and
-//                   Bradley 1950);
+//   lahiri          t0 1956 March 21 0h (JD 2435553.5): 23 deg 15' 00.658"
+//                   with nutation, the value of the Indian Calendar Reform
+//                   Committee (N. C. Lahiri, 1955) as the Indian
+//                   Astronomical Ephemeris gives it, less that day's
+//                   nutation in longitude (16.777"): A0 = 23.250182778 -
+//                   0.004660222 degrees;
+//   fagan_bradley   t0 1950.0 (B1950, JD 2433282.42346), A0 24 deg 02'
+//                   31.36" (C. Fagan and D. Bradley's synetic vernal point
+//                   at 335 deg 57' 28.64");
 //   raman           t0 1900 January 0.5 (JD 2415020.0), A0 21.01444 degrees
-//                   (B. V. Raman, Hindu Predictive Astrology, 1938);
+//                   (B. V. Raman's value);
 //   krishnamurti    t0 1900 January 0.5, A0 22.363889 degrees (22 deg 21'
-//                   50", K. S. Krishnamurti's reader series);
+//                   50", K. S. Krishnamurti's value);
 //   yukteshwar      t0 1900 January 0.5, A0 21.082222 degrees (21 deg 04'
-//                   56", after Sri Yukteswar's The Holy Science, 1894).
+//                   56", the value drawn from Sri Yukteswar's The Holy
+//                   Science).
 // Star-based ayanamsas place a reference body at a fixed sidereal longitude;
 // the caller gives that body's apparent longitude in the true ecliptic and
 // equinox of date (with annual aberration), and the ayanamsa is that
@@ -39,9 +41,9 @@
 //                        (0 Sagittarius).
 // Agreement with Swiss Ephemeris' get_ayanamsa_ex (pyswisseph, the matching
 // SIDM_* mode, default flags: true ayanamsa), 1600-2600: yukteshwar 1e-7",
-// lahiri 0.14", fagan_bradley 0.41", raman and krishnamurti 0.83" (constant
-// offsets: that ephemeris re-bases some of these values through the
-// precession model their authors used); the star-based ones to the
+// lahiri 0.14", fagan_bradley 0.41", raman and krishnamurti 0.83" (offsets
+// constant in time within 0.01": that ephemeris' own adjustment of these
+// definitions, not a difference of precession); the star-based ones to the
 // caller's star position (0.02" for Spica and 0.3" for Sgr A* with pyerfa's
 // apparent places).
 

@@ -17,10 +17,11 @@
 // share the equinox of the package's positions. Speeds are the analytic
 // derivatives of the polynomials plus the rate of the nutation in longitude
 // (a central difference over +-0.01 day). Against Swiss Ephemeris' MEAN_NODE
-// and MEAN_APOG (pyswisseph, Moshier mode), 1600-2600: 0.0001" at J2000,
-// growing to 1.9" (node) and 1.1" (apogee longitude) at the ends of the span,
-// where that ephemeris adds its own corrections to the mean elements; speeds
-// within 1e-7 degrees/day.
+// and MEAN_APOG (pyswisseph, Moshier mode), 1001 epochs over 1600-2600:
+// longitudes within 1.9" (node) and 1.1" (apogee), 0.23" within a century of
+// J2000 (that ephemeris adds its own corrections to the mean elements, which
+// grow away from 2000); apogee latitude within 0.2"; speeds within 2.5e-7
+// (node) and 1.5e-6 (apogee) degrees/day.
 //
 // Osculating points: from the geocentric state of the Moon (position km,
 // velocity km/day, in the kernel's ICRF axes), the rotation from those axes
