@@ -220,6 +220,8 @@ IDENTITY = [[1.0, 0.0, 0.0], [0.0, 1.0, 0.0], [0.0, 0.0, 1.0]]
     ({"state": GOOD_STATE[:3] + [3.0 * x for x in GOOD_STATE[:3]], "obliquity_deg": 0.0}, ValueError,
      "need a state with an orbit"),
     ({"state": GOOD_STATE[:3] + [3e6, 0.0, 0.0]}, ValueError, "need an elliptic, non-circular orbit$"),
+    ({"state": [400000.0, 0.0, 0.0, 0.0, 80000.0, 0.0], "obliquity_deg": 0.0}, ValueError,
+     r"need an orbit inclined to the ecliptic \(no node\)$"),
     ({"state": "abcdef"}, TypeError, "state"),
 ])
 def test_osculating_points_refuse_bad_input(native, change, error, message):

@@ -110,8 +110,12 @@ OsculatingLunarPoints points_of(const LunarState& state) {
     if (!(inverse_a > 0.0) || !(e_norm > 0.0)) {
         throw std::invalid_argument("Osculating lunar points need an elliptic, non-circular orbit");
     }
+    const double node_length = std::hypot(h.x, h.y);
+    if (!(node_length > 0.0)) {
+        throw std::invalid_argument("Osculating lunar points need an orbit inclined to the ecliptic (no node)");
+    }
     const double p = h_norm * h_norm / kEarthMoonGm;
-    const Vec3 node_direction = unit(Vec3{-h.y, h.x, 0.0});
+    const Vec3 node_direction{-h.y / node_length, h.x / node_length, 0.0};
     OsculatingLunarPoints out{};
     out.node.longitude = longitude_of(node_direction);
     out.node.latitude = 0.0;

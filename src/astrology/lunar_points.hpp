@@ -83,8 +83,8 @@ struct OsculatingLunarPoints {
 // The osculating node and apogee at `now`, with speeds from the states
 // `step_days` before (`minus`) and after (`plus`). Refuses (std::invalid_argument)
 // a non-finite input, a step that is not positive, and a state that has no
-// orbit (zero position or angular momentum) or no apocentre (a parabolic or
-// hyperbolic orbit).
+// orbit (zero position or angular momentum), no node (an orbit in the
+// ecliptic) or no apocentre (a circular, parabolic or hyperbolic orbit).
 OsculatingLunarPoints osculating_lunar_points(const LunarState& now, double step_days, const LunarState& minus,
                                               const LunarState& plus);
 
