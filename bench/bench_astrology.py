@@ -134,6 +134,12 @@ def point_rows(kernel):
                              lambda items: [swe.calc(jds[i], body, MOSHIER) for i in items])
         rows.append((name, ours, theirs, largest))
 
+        # One instant over and over: the nutations at the date and an hour
+        # either side come from the memo, as after a chart's positions.
+        ours, theirs = timed(lambda items: [call(jds[0]) for _ in items],
+                             lambda items: [swe.calc(jds[0], body, MOSHIER) for _ in items])
+        rows.append((f"{name}, nutation memoised", ours, theirs, math.nan))
+
     results = [native.osculating_lunar_points(*a) for a in osculating]
     for index, name, body in [(0, "osculating node", swe.TRUE_NODE), (1, "osculating apogee", swe.OSCU_APOG)]:
         largest = max(separation(r[index][0], swe.calc(jd, body, MOSHIER)[0][0])
@@ -149,6 +155,10 @@ def point_rows(kernel):
         ours, theirs = timed(lambda items: [native.ayanamsa(name, jds[i]) for i in items],
                              lambda items: [swe.get_ayanamsa_ex(jds[i], swe.FLG_MOSEPH) for i in items])
         rows.append((f"ayanamsa {name}", ours, theirs, largest))
+    # The peer is still in the last mode of the loop.
+    ours, theirs = timed(lambda items: [native.ayanamsa(name, jds[0]) for _ in items],
+                         lambda items: [swe.get_ayanamsa_ex(jds[0], swe.FLG_MOSEPH) for _ in items])
+    rows.append((f"ayanamsa {name}, nutation memoised", ours, theirs, math.nan))
     swe.set_sid_mode(swe.SIDM_TRUE_CITRA)
     ours, theirs = timed(lambda items: [native.ayanamsa("true_chitra", jds[i], 203.8) for i in items],
                          lambda items: [swe.get_ayanamsa_ex(jds[i], swe.FLG_MOSEPH) for i in items])

@@ -22,9 +22,12 @@ constexpr double kMeanInclinationDeg = 5.1453964;
 // G(M_earth + M_moon), km^3/s^2 (JPL DE440), in km^3/day^2.
 constexpr double kEarthMoonGm = (398600.435507 + 4902.800118) * 86400.0 * 86400.0;
 
-// Half-width (days) of the central difference giving the nutation rate:
-// the shortest nutation period is about 4.7 days.
-constexpr double kNutationRateHalfStep = 0.01;
+// Half-width (days) of the central difference giving the nutation rate: one
+// hour, the speed step of the package's positions, whose frames leave the
+// nutation at the date and an hour either side in the calling thread's memo.
+// The difference is exact to 2e-9 degrees/day (the shortest nutation
+// periods are 4.7 days and more).
+constexpr double kNutationRateHalfStep = 1.0 / 24.0;
 
 // A Delaunay argument as a quartic in T (arcseconds, T in Julian centuries
 // of TT from J2000): Simon et al. (1994), as adopted by the IERS.

@@ -16,7 +16,7 @@
 // Both then take the nutation in longitude (IAU 2000A as registered), so they
 // share the equinox of the package's positions. Speeds are the analytic
 // derivatives of the polynomials plus the rate of the nutation in longitude
-// (a central difference over +-0.01 day). Against Swiss Ephemeris' MEAN_NODE
+// (a central difference over one hour either side). Against Swiss Ephemeris' MEAN_NODE
 // and MEAN_APOG (pyswisseph, Moshier mode), 1001 epochs over 1600-2600:
 // longitudes within 1.9" (node) and 1.1" (apogee), 0.23" within a century of
 // J2000 (that ephemeris adds its own corrections to the mean elements, which
