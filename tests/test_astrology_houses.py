@@ -13,7 +13,7 @@ from lock_release import other_thread_runs_during
 from tavrin_native import register_nutation_tables
 
 MICROARCSECOND = 1e-6 / 3600.0
-SYSTEMS = "PKORCEW"
+SYSTEMS = "PKORCEWBMXTVDS"
 ARMCS = [0.3 + 7.5 * k for k in range(48)]
 OBLIQUITIES = (10.0, 23.44, 30.0)
 LATITUDES = (-89.0, -80.0, -70.0, -66.0, -60.0, -45.0, -20.0, -0.5, 0.5, 20.0, 45.0, 60.0, 66.0, 70.0, 80.0, 89.0)
@@ -50,6 +50,21 @@ def ecliptic_longitude_of_equator_point(ra, obliquity):
     rotation = np.array([[1.0, 0.0, 0.0], [0.0, math.cos(eps), math.sin(eps)], [0.0, -math.sin(eps), math.cos(eps)]])
     x, y, _ = rotation @ np.array([math.cos(math.radians(ra)), math.sin(math.radians(ra)), 0.0])
     return math.degrees(math.atan2(y, x)) % 360.0
+
+
+def alcabitius_from(native, armc, obliquity, asc):
+    """Alcabitius cusps built on a given ascendant: its semi-arcs trisected
+    in right ascension, each point taken to the ecliptic along its hour
+    circle (the ecliptic degree of that right ascension)."""
+    dsa = (equatorial_longitude(asc, obliquity) - armc) % 360.0
+    dsa = 360.0 - dsa if dsa > 180.0 else dsa
+    nsa = 180.0 - dsa
+    c11, c12 = (native.mc_from_armc(armc + f * dsa, obliquity) for f in (1 / 3, 2 / 3))
+    c2, c3 = (native.mc_from_armc(armc + 180.0 - f * nsa, obliquity) for f in (2 / 3, 1 / 3))
+    mc = native.mc_from_armc(armc, obliquity)
+    return [(c + offset) % 360.0 for c, offset in
+            [(asc, 0), (c2, 0), (c3, 0), (mc, 180), (c11, 180), (c12, 180), (asc, 180), (c2, 180), (c3, 180),
+             (mc, 0), (c11, 0), (c12, 0)]]
 
 
 @pytest.fixture(scope="module")
@@ -165,9 +180,19 @@ def test_cusps_against_swisseph(native, system):
                 if separation(asc, ascmc[0]) > 1e-9:
                     if system in "RC":
                         ours = [ours[6], *ours[1:6], ours[0], *ours[7:]]
-                    else:
-                        assert system in "OEW"
+                    elif system == "B":
+                        ours = alcabitius_from(native, armc, obliquity, ascmc[0])
+                    elif system in "OEWVDS":
                         ours = native.calculate_houses_cusps(armc, obliquity, lat, ascmc[0], ascmc[1], system)
+                    elif system == "T":
+                        ours[0], ours[6] = ours[6], ours[0]
+                    else:
+                        assert system in "MX"  # built on the equator alone
+                if system == "T" and within_polar_circle(lat, obliquity):
+                    # Beyond the polar circles the peer may take the other end
+                    # of a cusp's line (and of the MC's): cusp by cusp, exactly
+                    # ours or ours + 180.
+                    ours = [c if separation(c, t) < 90.0 else (c + 180.0) % 360.0 for c, t in zip(ours, theirs)]
                 assert largest_separation(ours, theirs) < tolerance, (armc, lat, obliquity)
     assert compared > 500
 
@@ -211,12 +236,53 @@ def test_placidus_is_undefined_at_polar_latitudes_and_koch_is_not(native):
 
 
 def test_quadrant_systems_have_opposite_cusps(native):
-    for system in "KRC":
+    for system in "KRCBT":
         for armc in ARMCS:
             for lat in (-80.0, -40.0, 10.0, 52.0, 75.0):
                 cusps = cusps_of(native, armc, 23.44, lat, system)
                 for k in range(6):
                     assert separation(cusps[k + 6], cusps[k] + 180.0) < 1e-9
+
+
+@pytest.mark.parametrize("lat", [-89.9, -80.0, -70.0, -66.6, 66.6, 70.0, 80.0, 89.9])
+def test_the_new_systems_stay_defined_beyond_the_polar_circles(native, lat):
+    """Alcabitius divides the ascendant's semi-arc, which exists wherever the
+    ascendant does (it lies on the horizon); Polich-Page intersects circles
+    of position with the ecliptic, which always meet: no polar failure, as
+    for Koch, while Placidus fails there."""
+    for armc in ARMCS:
+        for system in "BMXTVDS":
+            cusps = cusps_of(native, armc, 23.44, lat, system)
+            assert all(math.isfinite(c) and 0.0 <= c <= 360.0 for c in cusps), (system, armc)
+            assert len({round(c, 9) % 360.0 for c in cusps}) == 12, (system, armc)
+    if abs(lat) >= 70.0:
+        with pytest.raises(ValueError, match="^placidus semi-arc event out of domain$"):
+            cusps_of(native, ARMCS[0], 23.44, lat, "P")
+
+
+def test_angles_and_cusps_the_new_systems_share(native):
+    """Cusp 10 is the MC for the systems built on the meridian and the
+    ascendant for Alcabitius and Polich-Page; Morinus starts at the east
+    point, Vehlow puts the ascendant in the middle of house 1, and each
+    Sripati cusp lies midway between two Porphyry cusps, so that every
+    Porphyry cusp falls inside its own Sripati house."""
+    for armc in ARMCS:
+        for lat in (-50.0, 10.0, 60.0):
+            asc, mc = native.asc_from_armc(armc, 23.44, lat), native.mc_from_armc(armc, 23.44)
+            for system in "BTX":
+                assert separation(cusps_of(native, armc, 23.44, lat, system)[9], mc) < 1e-12
+            for system in "BT":
+                assert separation(cusps_of(native, armc, 23.44, lat, system)[0], asc) < 1e-12
+            assert separation(cusps_of(native, armc, 23.44, lat, "M")[0],
+                              native.east_point_from_armc(armc, 23.44)) < 1e-12
+            assert separation(cusps_of(native, armc, 23.44, lat, "V")[0], asc - 15.0) < 1e-12
+            assert separation(cusps_of(native, armc, 23.44, lat, "D")[9], mc) < 1e-12
+            sripati = cusps_of(native, armc, 23.44, lat, "S")
+            porphyry = cusps_of(native, armc, 23.44, lat, "O")
+            for k in range(12):
+                previous = porphyry[k - 1]
+                assert separation(sripati[k], previous + ((porphyry[k] - previous) % 360.0) / 2.0) < 1e-9
+                assert (porphyry[k] - sripati[k]) % 360.0 < (sripati[(k + 1) % 12] - sripati[k]) % 360.0
 
 
 def test_regiomontanus_and_campanus_keep_the_mc_above_the_horizon(native):
@@ -253,9 +319,11 @@ def test_porphyry_returns_asc_and_mc_unreduced(native):
 def test_house_system_code_is_the_first_character(native):
     args = (123.0, 23.44, 48.0, 0.0, 0.0)
     assert native.calculate_houses_cusps(*args, "Placidus") == native.calculate_houses_cusps(*args, "P")
+    assert native.calculate_houses_cusps(*args, "Topocentric") == native.calculate_houses_cusps(*args, "T")
     for system, message in [("", "House system code cannot be empty"),
-                            ("X", "Unsupported native house system: X"),
+                            ("Q", "Unsupported native house system: Q"),
                             ("p", "Unsupported native house system: p"),
+                            ("x", "Unsupported native house system: x"),
                             ("\u00e9quiv", "Unsupported native house system: \u00e9"),
                             ("\U0001d4ab", "Unsupported native house system: \U0001d4ab")]:
         with pytest.raises(ValueError, match=f"^{message}$"):
@@ -272,15 +340,32 @@ def test_house_system_code_is_the_first_character(native):
     ("O", (10.0, 23.44, 48.0, 0.0, math.nan)),
     ("E", (10.0, 23.44, 48.0, math.inf, 0.0)),
     ("W", (10.0, 23.44, 48.0, math.nan, 0.0)),
+    ("B", (10.0, 23.44, math.inf, 0.0, 0.0)),
+    ("T", (math.nan, 23.44, 48.0, 0.0, 0.0)),
+    ("M", (10.0, math.nan, 48.0, 0.0, 0.0)),
+    ("X", (math.inf, 23.44, 48.0, 0.0, 0.0)),
+    ("V", (10.0, 23.44, 48.0, -math.inf, 0.0)),
+    ("D", (10.0, 23.44, 48.0, 0.0, math.nan)),
+    ("S", (10.0, 23.44, 48.0, math.nan, 0.0)),
 ])
 def test_non_finite_inputs_are_refused(native, system, args):
     with pytest.raises(ValueError, match="^House cusps require finite angles and latitude$"):
         native.calculate_houses_cusps(*args, system)
 
 
-def test_unused_inputs_are_not_checked(native):
-    assert len(native.calculate_houses_cusps(10.0, 23.44, 48.0, math.nan, math.nan, "P")) == 12
-    assert len(native.calculate_houses_cusps(math.nan, math.nan, math.nan, 10.0, 100.0, "O")) == 12
+@pytest.mark.parametrize("system, args", [
+    ("P", (10.0, 23.44, 48.0, math.nan, math.nan)),
+    ("B", (10.0, 23.44, 48.0, math.nan, math.inf)),
+    ("T", (10.0, 23.44, 48.0, math.inf, math.nan)),
+    ("M", (10.0, 23.44, math.nan, math.nan, math.nan)),
+    ("X", (10.0, 23.44, math.inf, math.nan, math.nan)),
+    ("O", (math.nan, math.nan, math.nan, 10.0, 100.0)),
+    ("S", (math.nan, math.nan, math.nan, 10.0, 100.0)),
+    ("V", (math.nan, math.nan, math.nan, 10.0, math.nan)),
+    ("D", (math.nan, math.nan, math.nan, math.nan, 100.0)),
+])
+def test_unused_inputs_are_not_checked(native, system, args):
+    assert all(math.isfinite(c) for c in native.calculate_houses_cusps(*args, system))
 
 
 def test_circle_cusps_on_the_horizon_fall_back_to_the_quadrant(native):

@@ -16,7 +16,8 @@ from .positions import PlanetaryPositions
 from .timescale import instant
 
 HOUSE_SYSTEMS = {"P": "Placidus", "K": "Koch", "O": "Porphyry", "R": "Regiomontanus", "C": "Campanus",
-                 "E": "Equal", "W": "Whole sign"}
+                 "E": "Equal", "W": "Whole sign", "B": "Alcabitius", "M": "Morinus", "X": "Meridian",
+                 "T": "Polich-Page", "V": "Vehlow equal", "D": "Equal from the MC", "S": "Sripati"}
 
 _PLACIDUS_UNDEFINED = "placidus semi-arc event out of domain"
 

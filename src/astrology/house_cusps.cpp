@@ -230,20 +230,30 @@ double placidus_cusp(double a, double e, double phi, double f, double semi_arc, 
     return wrap_degrees(lambda * kRadToDeg);
 }
 
+// Diurnal semi-arc of the ascendant (radians): the arc of right ascension
+// between it and the upper meridian, at most a half turn; its nocturnal
+// complement is pi minus it. The ascendant lies on the horizon, so the arc
+// exists at every latitude.
+double ascendant_semi_arc(double armc, double obliquity, double asc) {
+    const double a = armc * kDegToRad;
+    const double e = obliquity * kDegToRad;
+    const double asc_r = asc * kDegToRad;
+    const double ra_asc = std::atan2(std::sin(asc_r) * std::cos(e), std::cos(asc_r));
+    double dsa = ra_asc - a;
+    dsa = dsa - kTwoPi * std::floor(dsa / kTwoPi);
+    if (dsa > kPi) {
+        dsa = kTwoPi - dsa;
+    }
+    return dsa;
+}
+
 HouseCusps placidus_cusps(double armc, double obliquity, double lat) {
     const double mc = mc_from_armc(armc, obliquity);
     const double asc = asc_from_armc(armc, obliquity, lat);
     const double a = armc * kDegToRad;
     const double e = obliquity * kDegToRad;
     const double phi = lat * kDegToRad;
-    const double asc_r = asc * kDegToRad;
-    const double ra_asc = std::atan2(std::sin(asc_r) * std::cos(e), std::cos(asc_r));
-    // Diurnal semi-arc of the ascendant, and its nocturnal complement.
-    double dsa = ra_asc - a;
-    dsa = dsa - kTwoPi * std::floor(dsa / kTwoPi);
-    if (dsa > kPi) {
-        dsa = kTwoPi - dsa;
-    }
+    const double dsa = ascendant_semi_arc(armc, obliquity, asc);
     const double nsa = kPi - dsa;
     const double c11 = placidus_cusp(a, e, phi, 1.0 / 3.0, dsa, true);
     const double c12 = placidus_cusp(a, e, phi, 2.0 / 3.0, dsa, true);
@@ -292,6 +302,72 @@ HouseCusps thirty_degree_cusps(double first) {
     return out;
 }
 
+// Alcabitius: the ascendant's diurnal and nocturnal semi-arcs trisected in
+// right ascension from the meridian; each cusp is the ecliptic degree on the
+// hour circle through its point of division.
+HouseCusps alcabitius_cusps(double armc, double obliquity, double lat) {
+    const double mc = mc_from_armc(armc, obliquity);
+    const double asc = asc_from_armc(armc, obliquity, lat);
+    const double dsa = ascendant_semi_arc(armc, obliquity, asc) * kRadToDeg;
+    const double nsa = 180.0 - dsa;
+    const double c11 = mc_from_armc(armc + dsa / 3.0, obliquity);
+    const double c12 = mc_from_armc(armc + (dsa + dsa) / 3.0, obliquity);
+    const double c2 = mc_from_armc(armc + 180.0 - (nsa + nsa) / 3.0, obliquity);
+    const double c3 = mc_from_armc(armc + 180.0 - nsa / 3.0, obliquity);
+    return expand_quadrant_cusps(asc, mc, c2, c3, c11, c12);
+}
+
+// Polich-Page (topocentric): the cusps rise at the oblique ascensions
+// ARMC + 30, 60, 120, 150 on horizons whose pole heights satisfy
+// tan p = (1/3) tan lat (cusps 11 and 3) and (2/3) tan lat (12 and 2); each
+// is taken as the ascendant of its horizon, the end of the line nearer in
+// longitude to its oblique ascension.
+HouseCusps polich_page_cusps(double armc, double obliquity, double lat) {
+    const double mc = mc_from_armc(armc, obliquity);
+    const double asc = asc_from_armc(armc, obliquity, lat);
+    const double tan_lat = std::tan(lat * kDegToRad);
+    const double p1 = std::atan(tan_lat / 3.0) * kRadToDeg;
+    const double p2 = std::atan((tan_lat + tan_lat) / 3.0) * kRadToDeg;
+    const double c11 = asc_from_armc(armc - 60.0, obliquity, p1);
+    const double c12 = asc_from_armc(armc - 30.0, obliquity, p2);
+    const double c2 = asc_from_armc(armc + 30.0, obliquity, p2);
+    const double c3 = asc_from_armc(armc + 60.0, obliquity, p1);
+    return expand_quadrant_cusps(asc, mc, c2, c3, c11, c12);
+}
+
+// Morinus: the equator divided into twelve from ARMC + 90 (cusp 1), each
+// point carried to the ecliptic along its circle of latitude.
+HouseCusps morinus_cusps(double armc, double obliquity) {
+    HouseCusps out;
+    for (std::size_t k = 0; k < 12; ++k) {
+        out[k] = east_point_from_armc(armc + 30.0 * static_cast<double>(k), obliquity);
+    }
+    return out;
+}
+
+// Meridian (axial rotation): the equator divided into twelve from ARMC + 90
+// (cusp 1), each point carried to the ecliptic along its hour circle, so
+// that cusp 10 is the MC.
+HouseCusps meridian_cusps(double armc, double obliquity) {
+    HouseCusps out;
+    for (std::size_t k = 0; k < 12; ++k) {
+        out[k] = mc_from_armc(armc + 90.0 + 30.0 * static_cast<double>(k), obliquity);
+    }
+    return out;
+}
+
+// Sripati: each cusp midway between the previous Porphyry cusp and its own,
+// so that every Porphyry cusp falls inside its house, near the middle.
+HouseCusps sripati_cusps(double asc, double mc) {
+    const HouseCusps middles = porphyry_cusps(asc, mc);
+    HouseCusps out;
+    for (std::size_t k = 0; k < 12; ++k) {
+        const double previous = middles[(k + 11) % 12];
+        out[k] = wrap_degrees(previous + wrap_degrees(middles[k] - previous) / 2.0);
+    }
+    return out;
+}
+
 // The iterations and circle constructions turn a NaN or an infinite input
 // into twelve NaN cusps without any failure: refuse such input instead.
 void require_finite(std::initializer_list<double> inputs) {
@@ -335,6 +411,27 @@ HouseCusps calculate_houses_cusps(double armc, double obliquity, double lat, dou
         case 'W':
             require_finite({asc});
             return thirty_degree_cusps(30.0 * std::floor(asc / 30.0));
+        case 'B':
+            require_finite({armc, obliquity, lat});
+            return alcabitius_cusps(armc, obliquity, lat);
+        case 'T':
+            require_finite({armc, obliquity, lat});
+            return polich_page_cusps(armc, obliquity, lat);
+        case 'M':
+            require_finite({armc, obliquity});
+            return morinus_cusps(armc, obliquity);
+        case 'X':
+            require_finite({armc, obliquity});
+            return meridian_cusps(armc, obliquity);
+        case 'V':
+            require_finite({asc});
+            return thirty_degree_cusps(asc - 15.0);
+        case 'D':
+            require_finite({mc});
+            return thirty_degree_cusps(mc - 270.0);
+        case 'S':
+            require_finite({asc, mc});
+            return sripati_cusps(asc, mc);
         default:
             throw std::invalid_argument("Unsupported native house system: " + system.character());
     }

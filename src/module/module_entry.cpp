@@ -43,6 +43,7 @@ PYBIND11_MODULE(_tavrin_native, m, py::multiple_interpreters::not_supported()) {
     tn::bind_penumbral_clearance(m);
     tn::bind_penumbral_envelope(m);
     tn::bind_angles_house_cusps(m);
+    tn::bind_astrology_points(m);
     tn::bind_primary_directions(m);
     tn::bind_harmograms(m);
     tn::bind_heliacal_visibility(m);
