@@ -46,7 +46,7 @@ std::size_t body_index(const std::string& name) {
 }
 
 const std::vector<NativePlanetaryEvaluator::Spec>& specs_of(const NativePlanetaryEvaluator::BodySpecs& body_specs,
-                                        const std::string& name) {
+                                                            const std::string& name) {
     for (const auto& [body, specs] : body_specs) {
         if (body == name) {
             return specs;

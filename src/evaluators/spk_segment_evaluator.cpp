@@ -50,7 +50,8 @@ std::shared_ptr<SpkSegmentEvaluator> SpkSegmentEvaluator::from_chebyshev(std::in
 }
 
 std::shared_ptr<SpkSegmentEvaluator> SpkSegmentEvaluator::from_chebyshev_records(
-    std::int32_t data_type, double coverage_start, double coverage_end, std::unique_ptr<ChebyshevRecordCache> records) {
+    std::int32_t data_type, double coverage_start, double coverage_end,
+    std::unique_ptr<ChebyshevRecordCache> records) {
     if (!valid_coverage(coverage_start, coverage_end) || (data_type != 2 && data_type != 3)) {
         throw std::invalid_argument("SpkSegmentEvaluator: invalid descriptor metadata");
     }

@@ -40,7 +40,8 @@ Evaluator::BodySpecs body_specs_from_python(const py::dict& body_specs) {
     for (const auto& [name, specs] : body_specs) {
         std::vector<Evaluator::Spec> keys;
         for (py::handle item : py::reinterpret_borrow<py::iterable>(specs)) {
-            keys.push_back(spec_from_python(item, "body segment spec must be a 3-tuple or a 4-tuple with a kernel index"));
+            keys.push_back(
+                spec_from_python(item, "body segment spec must be a 3-tuple or a 4-tuple with a kernel index"));
         }
         out.emplace_back(py::cast<std::string>(name), std::move(keys));
     }
