@@ -7,7 +7,9 @@ and keeps the recent ones decoded; the epochs (5000, uniform over 1968-2050)
 span some 7500 Moon records, which the record cache holds after the first
 pass. "first pass" is that first pass over the epochs, records read from the
 file (the operating system's page cache is warm); the other figures are
-medians over repetitions, in microseconds per position.
+medians over repetitions, in microseconds per position. The evaluator made by
+``load_spk_segment_evaluator`` holds the whole payload in memory, as the
+handle's evaluators did before they read records on demand.
 
 Run with the project's environment and the bench extras installed
 (``.venv/bin/pip install '.[bench]'``):
@@ -43,6 +45,11 @@ def kernel_rows(path, epochs):
     def through_handle(e):
         return [position(start_i, end_i, data_type, jd) for jd in e]
 
+    # The call path warmed on another segment, so the first pass times the
+    # Moon's records being read.
+    earth = next(s["descriptor"] for s in handle.catalog()["summaries"] if s["descriptor"][2] == 399)
+    for jd in epochs[:1000]:
+        position(earth[6], earth[7], earth[5], jd)
     start = time.perf_counter()
     through_handle(epochs)
     first_pass = (time.perf_counter() - start) / len(epochs) * 1e6
@@ -52,11 +59,14 @@ def kernel_rows(path, epochs):
     kernel = SPK.open(path)
     segment = kernel[3, 301]
     evaluator = handle.load_segment_evaluator(start_i, end_i, data_type)
+    in_memory = native.load_spk_segment_evaluator(path, start_i, end_i, True, data_type)
     rows = [
         ("NativeSpkKernelHandle.segment_position, first pass", first_pass),
         ("NativeSpkKernelHandle.segment_position", per_call_us(through_handle, epochs)),
         ("SpkSegmentEvaluator.position (held evaluator)",
          per_call_us(lambda e: [evaluator.position(jd) for jd in e], epochs)),
+        ("the same, whole payload in memory (load_spk_segment_evaluator)",
+         per_call_us(lambda e: [in_memory.position(jd) for jd in e], epochs)),
         ("spiceypy.spkgps", per_call_us(lambda e: [spkgps(301, et, "J2000", 3) for et in e], ets)),
         ("jplephem Segment.compute", per_call_us(lambda e: [segment.compute(jd) for jd in e], epochs)),
     ]
@@ -70,10 +80,10 @@ def main():
     epochs = [float(jd) for jd in np.random.default_rng(1).uniform(2440000.0, 2470000.0, EPOCHS)]
     results = {name: kernel_rows(path, epochs) for name, path in [("DE421", str(default_kernel_path())),
                                                                    ("DE440", de440)]}
-    print(f"{'call':<52} {'DE421 us':>9} {'DE440 us':>9} {'440/421':>8} {'x handle':>9}")
+    print(f"{'call':<64} {'DE421 us':>9} {'DE440 us':>9} {'440/421':>8} {'x handle':>9}")
     base = results["DE440"][1][1]
     for (name, us421), (_, us440) in zip(results["DE421"], results["DE440"]):
-        print(f"{name:<52} {us421:9.2f} {us440:9.2f} {us440 / us421:8.2f} {us440 / base:9.2f}")
+        print(f"{name:<64} {us421:9.2f} {us440:9.2f} {us440 / us421:8.2f} {us440 / base:9.2f}")
     print("(x handle: DE440 time over the DE440 handle's median)")
 
 

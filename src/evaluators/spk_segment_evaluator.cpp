@@ -137,15 +137,17 @@ SpkSegmentEvaluator::RecordTime SpkSegmentEvaluator::select_record(double jd, do
     return {record, (rho / intlen_) * 2.0 - 1.0};
 }
 
-ChebyshevRecordCache::Record SpkSegmentEvaluator::record_coefficients(std::size_t record) const {
+template <class Use>
+decltype(auto) SpkSegmentEvaluator::with_record(std::size_t record, Use&& use) const {
     if (!records_) {
-        return {nullptr, coefficients_.data() + record * component_count_ * coefficient_count_, true};
+        return use(coefficients_.data() + record * component_count_ * coefficient_count_);
     }
-    ChebyshevRecordCache::Record out = records_->record(record);
-    if (!out.finite) {
-        refuse_non_finite_coefficients(kOwner);
-    }
-    return out;
+    return records_->with_record(record, [&use](const double* coefficients, bool finite) -> decltype(auto) {
+        if (!finite) {
+            refuse_non_finite_coefficients(kOwner);
+        }
+        return use(coefficients);
+    });
 }
 
 Vec3 SpkSegmentEvaluator::position(double jd, double jd2) const {
@@ -157,10 +159,10 @@ Vec3 SpkSegmentEvaluator::position(double jd, double jd2) const {
     check_coverage(jd, jd2);
     const RecordTime at = select_record(jd, jd2);
     const std::size_t components = data_type_ == 3 ? 6 : 3;
-    const ChebyshevRecordCache::Record record = record_coefficients(at.record);
     double values[6];
-    chebyshev_record_eval(record.coefficients, coefficient_count_, components, at.s, order_, coefficient_count_,
-                          values);
+    with_record(at.record, [&](const double* coefficients) {
+        chebyshev_record_eval(coefficients, coefficient_count_, components, at.s, order_, coefficient_count_, values);
+    });
     return {values[0], values[1], values[2]};
 }
 
@@ -174,18 +176,21 @@ void SpkSegmentEvaluator::position_and_velocity(double jd, double jd2, Vec3& pos
     }
     check_coverage(jd, jd2);
     const RecordTime at = select_record(jd, jd2);
-    const ChebyshevRecordCache::Record record = record_coefficients(at.record);
     if (data_type_ == 3) {
         double values[6];
-        chebyshev_record_eval(record.coefficients, coefficient_count_, 6, at.s, order_, coefficient_count_, values);
+        with_record(at.record, [&](const double* coefficients) {
+            chebyshev_record_eval(coefficients, coefficient_count_, 6, at.s, order_, coefficient_count_, values);
+        });
         position = {values[0], values[1], values[2]};
         velocity = {values[3], values[4], values[5]};
         return;
     }
     double values[3];
     double derivatives[3];
-    chebyshev_record_eval(record.coefficients, coefficient_count_, 3, at.s, order_, coefficient_count_, values,
-                          derivatives);
+    with_record(at.record, [&](const double* coefficients) {
+        chebyshev_record_eval(coefficients, coefficient_count_, 3, at.s, order_, coefficient_count_, values,
+                              derivatives);
+    });
     // d/ds to per day: s spans the record's intlen seconds over 2 units.
     const double scale = 172800.0 / intlen_;
     position = {values[0], values[1], values[2]};
@@ -222,14 +227,15 @@ std::vector<double> SpkSegmentEvaluator::chebyshev_records(std::int64_t first, s
     const std::size_t per_record = component_count_ * k;
     std::vector<double> out(static_cast<std::size_t>(count) * per_record);
     for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
-        const ChebyshevRecordCache::Record record = record_coefficients(static_cast<std::size_t>(first) + i);
-        for (std::size_t series = 0; series < component_count_; ++series) {
-            const double* in = record.coefficients + series * k;
-            double* to = out.data() + i * per_record + series * k;
-            for (std::size_t j = 0; j < k; ++j) {
-                to[j] = order_ == CoefficientOrder::ascending ? in[j] : in[k - 1 - j];
+        with_record(static_cast<std::size_t>(first) + i, [&](const double* record) {
+            for (std::size_t series = 0; series < component_count_; ++series) {
+                const double* in = record + series * k;
+                double* to = out.data() + i * per_record + series * k;
+                for (std::size_t j = 0; j < k; ++j) {
+                    to[j] = order_ == CoefficientOrder::ascending ? in[j] : in[k - 1 - j];
+                }
             }
-        }
+        });
     }
     return out;
 }

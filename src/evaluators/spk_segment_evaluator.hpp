@@ -82,9 +82,11 @@ private:
     // The type-13 state at the two-part Julian date jd + jd2.
     void type13_state(double jd, double jd2, double out[6]) const;
     RecordTime select_record(double jd, double jd2) const;
-    // A record's coefficients in the segment's order, from memory or the
-    // record cache; refuses a record with non-finite coefficients.
-    ChebyshevRecordCache::Record record_coefficients(std::size_t record) const;
+    // Calls use(coefficients) with a record's coefficients in the segment's
+    // order, from memory or the record cache, and returns what it returns;
+    // refuses a record with non-finite coefficients.
+    template <class Use>
+    decltype(auto) with_record(std::size_t record, Use&& use) const;
 
     std::int32_t data_type_ = 0;
     CoefficientOrder order_ = CoefficientOrder::ascending;

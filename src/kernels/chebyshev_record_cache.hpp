@@ -18,9 +18,10 @@
 // Every record is checked for finite coefficients when its block is read;
 // the caller decides how to refuse one that is not.
 //
-// Thread safety: any number of threads may ask for records at once. The cache
-// is guarded by a mutex that is not held while a block is read from the file;
-// a record handed out stays valid (its block is shared) after eviction.
+// Thread safety: any number of threads may use records at once. The cache is
+// guarded by a mutex, held while a record is used (a Chebyshev sum, some tens
+// of nanoseconds: cheaper than sharing the block with reference counts) but
+// not while a block is read from the file.
 
 #include <cstddef>
 #include <cstdint>
@@ -52,18 +53,30 @@ public:
 
     const SpkChebyshevLayout& layout() const { return layout_; }
 
-    // One record's coefficients: component_count series of K coefficients in
-    // ascending degree, component after component. `coefficients` stays
-    // valid as long as this object is held.
-    struct Record {
-        std::shared_ptr<const void> block;
-        const double* coefficients = nullptr;
-        bool finite = false;
-    };
-
-    // Record `index` (< record_count), read from the file on a miss; a file
-    // that changed since it was opened fails with KernelFile's error.
-    Record record(std::size_t index);
+    // Calls use(coefficients, finite) for record `index` (< record_count)
+    // with the cache locked, and returns what it returns. `coefficients`
+    // holds component_count series of K coefficients in ascending degree,
+    // component after component, valid during the call only; `finite` tells
+    // whether all of them are finite. The record is read from the file on a
+    // miss, and a file that changed since it was opened fails with
+    // KernelFile's error. `use` must not call back into this object.
+    template <class Use>
+    decltype(auto) with_record(std::size_t index, Use&& use) {
+        const std::size_t block = index / records_per_block_;
+        std::unique_lock<std::mutex> lock(mutex_);
+        const Block* found = find_locked(block);
+        if (found == nullptr) {
+            // Read without the lock, so users of cached records are not held
+            // up by the file; a thread that read the same block meanwhile
+            // wins the insert.
+            lock.unlock();
+            Block loaded = read_block(block);
+            lock.lock();
+            found = insert_locked(block, std::move(loaded));
+        }
+        const std::size_t within = index - found->first;
+        return use(found->coefficients.data() + within * record_doubles_, found->finite[within] != 0);
+    }
 
 private:
     struct Block {
@@ -72,10 +85,14 @@ private:
         std::vector<unsigned char> finite;  // per record
         std::size_t bytes() const { return coefficients.size() * sizeof(double) + finite.size(); }
     };
-    using BlockList = std::list<std::shared_ptr<const Block>>;
+    using BlockList = std::list<Block>;
 
-    std::shared_ptr<const Block> read_block(std::size_t block) const;
-    Record record_of(std::shared_ptr<const Block> block, std::size_t index) const;
+    Block read_block(std::size_t block) const;
+    // The cached block, made the most recently used, or null.
+    const Block* find_locked(std::size_t block);
+    // Caches a block read without the lock unless another thread did
+    // meanwhile, evicting the least recently used beyond kCacheBytes.
+    const Block* insert_locked(std::size_t block, Block loaded);
 
     std::shared_ptr<const KernelFile> file_;
     std::int64_t start_i_;
