@@ -35,6 +35,9 @@ from timing import median_ms
 REPEATS = 51
 RECORD = 1024
 SYNTHETIC_BYTES = 2 * 1024**3
+# The NAIF transfer-corruption check string of the file record (jplephem
+# refuses a file without it).
+FTP_VALIDATION = b"FTPSTR:\r:\n:\r\n:\r\x00:\x81:\x10\xce:ENDFTP"
 
 
 def write_sparse_kernel(path, total_bytes):
@@ -51,6 +54,7 @@ def write_sparse_kernel(path, total_bytes):
     file_record[16:76] = b"synthetic 2 GB kernel".ljust(60)
     struct.pack_into("<iii", file_record, 76, 2, 2, end_address + 1)
     file_record[88:96] = b"LTL-IEEE"
+    file_record[699:727] = FTP_VALIDATION
     summary = bytearray(RECORD)
     struct.pack_into("<ddd", summary, 0, 0.0, 0.0, 1.0)
     struct.pack_into("<2d6i", summary, 24, init, init + count * intlen, 301, 3, 1, 2, first_address, end_address)
