@@ -443,18 +443,26 @@ def kernel_copy(de421_path, tmp_path):
     return str(path)
 
 
+def truncate(path):
+    os.truncate(path, os.path.getsize(path) // 2)
+
+
 def overwrite_records(path):
     with open(path, "r+b") as f:
         f.seek(os.path.getsize(path) // 2)
         f.write(b"\xff" * 4096)
 
 
-@pytest.mark.parametrize("change", [
-    lambda path: os.truncate(path, os.path.getsize(path) // 2),
-    overwrite_records,
-    lambda path: Path(path).write_bytes(Path(path).read_bytes()),
-    lambda path: open(path, "ab").write(bytes(1024)),
-], ids=["truncated", "overwritten in place", "written again unchanged", "extended"])
+def write_again(path):
+    Path(path).write_bytes(Path(path).read_bytes())
+
+
+def extend(path):
+    with open(path, "ab") as f:
+        f.write(bytes(1024))
+
+
+@pytest.mark.parametrize("change", [truncate, overwrite_records, write_again, extend])
 def test_a_kernel_changed_on_disk_fails_naming_it(native, kernel_copy, change):
     """Records already read keep answering; the next record that must come
     from the file, or a segment not loaded yet, fails with the kernel's path

@@ -10,10 +10,10 @@
 // (about kBlockFileBytes of file each, one positioned read per block),
 // decoded in ascending coefficient order exactly as the payload reader lays
 // them out, and kept in a least-recently-used cache bounded by
-// kCacheBytes of decoded coefficients. The bound holds some eighty years of
-// the Moon of JPL DE440 (4-day records of 3 x 13 coefficients), so repeated
-// queries over a human span run from memory, while a scan of a whole segment
-// keeps only its last few megabytes.
+// kCacheBytes of decoded coefficients. The bound holds about 140 years of the
+// Moon of JPL DE440 (4-day records of 3 x 13 coefficients, 313 bytes decoded),
+// so repeated queries over a human span run from memory, while a scan of a
+// whole segment (33 MB of records for that Moon) keeps only its last 4 MiB.
 //
 // Every record is checked for finite coefficients when its block is read;
 // the caller decides how to refuse one that is not.
