@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto n = static_cast<std::uint64_t>(payload.count);
     if (payload.count <= 0 || payload.window <= 0 || payload.states.size() != 6 * n ||
-        payload.epochs_jd.size() != n || 56 * n > input->file_size) {
+        payload.epochs_seconds.size() != n || 56 * n > input->file_size) {
         tavrin::fuzz::invariant_failed("type-13 payload dimensions disagree with the count or the file");
     }
 

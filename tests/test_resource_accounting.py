@@ -233,9 +233,12 @@ def test_a_handle_dropped_without_close_releases_its_file(native, de421_path):
     evaluator = handle.load_segment_evaluator(descriptor[6], descriptor[7], descriptor[5])
     assert descriptors_on(de421_path) == before + 1
     del handle
-    assert descriptors_on(de421_path) == before
-    # The evaluator it served owns its payload and keeps working.
+    # The evaluator it served shares the file, reads its records from it and
+    # keeps working; the file closes with the last of them.
     assert len(evaluator.position(2451545.0)) == 3
+    assert descriptors_on(de421_path) == before + 1
+    del evaluator
+    assert descriptors_on(de421_path) == before
 
 
 def test_closing_a_handle_releases_its_file_at_once(native, de421_path):

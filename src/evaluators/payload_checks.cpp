@@ -23,9 +23,8 @@ bool all_finite(const std::vector<double>& values) {
 
 }  // namespace
 
-void check_chebyshev_payload(const std::string& owner, double init, double intlen, std::int64_t record_count,
-                             std::int64_t component_count, std::int64_t coefficient_count,
-                             const std::vector<double>& coefficients) {
+void check_chebyshev_dimensions(const std::string& owner, double init, double intlen, std::int64_t record_count,
+                                std::int64_t component_count, std::int64_t coefficient_count) {
     if (!std::isfinite(init) || !std::isfinite(intlen) || !(intlen > 0.0)) {
         refuse(owner, "init and interval must be finite with interval > 0");
     }
@@ -39,6 +38,14 @@ void check_chebyshev_payload(const std::string& owner, double init, double intle
             kMax / static_cast<std::uint64_t>(coefficient_count)) {
         refuse(owner, "invalid payload dimensions");
     }
+}
+
+void refuse_non_finite_coefficients(const std::string& owner) { refuse(owner, "coefficients must be finite"); }
+
+void check_chebyshev_payload(const std::string& owner, double init, double intlen, std::int64_t record_count,
+                             std::int64_t component_count, std::int64_t coefficient_count,
+                             const std::vector<double>& coefficients) {
+    check_chebyshev_dimensions(owner, init, intlen, record_count, component_count, coefficient_count);
     const std::uint64_t expected = static_cast<std::uint64_t>(record_count) *
                                    static_cast<std::uint64_t>(component_count) *
                                    static_cast<std::uint64_t>(coefficient_count);
@@ -46,7 +53,7 @@ void check_chebyshev_payload(const std::string& owner, double init, double intle
         refuse(owner, "coefficient payload size does not match dimensions");
     }
     if (!all_finite(coefficients)) {
-        refuse(owner, "coefficients must be finite");
+        refuse_non_finite_coefficients(owner);
     }
 }
 

@@ -16,6 +16,15 @@ void check_chebyshev_payload(const std::string& owner, double init, double intle
                              std::int64_t component_count, std::int64_t coefficient_count,
                              const std::vector<double>& coefficients);
 
+// The first three of those checks, for a payload whose records stay in the
+// file until they are used.
+void check_chebyshev_dimensions(const std::string& owner, double init, double intlen, std::int64_t record_count,
+                                std::int64_t component_count, std::int64_t coefficient_count);
+
+// The refusal of non-finite coefficients ("<owner>: coefficients must be
+// finite"), for records checked one by one as they are read.
+[[noreturn]] void refuse_non_finite_coefficients(const std::string& owner);
+
 // Discrete type-13 states: a window in [1, N], 6N state values, finite and
 // strictly increasing epochs and finite states, checked in that order.
 void check_type13_states(const std::string& owner, const std::vector<double>& epochs,

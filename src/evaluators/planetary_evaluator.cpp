@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "time/aberration.hpp"
 
@@ -43,8 +45,8 @@ std::size_t body_index(const std::string& name) {
     throw std::runtime_error("admitted evaluator received unsupported body: " + name);
 }
 
-const std::vector<SegmentKey>& specs_of(const NativePlanetaryEvaluator::BodySpecs& body_specs,
-                                        const std::string& name) {
+const std::vector<NativePlanetaryEvaluator::Spec>& specs_of(const NativePlanetaryEvaluator::BodySpecs& body_specs,
+                                                            const std::string& name) {
     for (const auto& [body, specs] : body_specs) {
         if (body == name) {
             return specs;
@@ -83,32 +85,59 @@ double reduce_degrees(double degrees) {
 }  // namespace
 
 NativePlanetaryEvaluator::NativePlanetaryEvaluator(std::shared_ptr<NativeSpkKernelHandle> kernel)
-    : kernel_(std::move(kernel)) {
-    if (!kernel_) {
-        throw std::runtime_error("NativePlanetaryEvaluator requires a live NativeSpkKernelHandle");
+    : NativePlanetaryEvaluator(std::vector<std::shared_ptr<NativeSpkKernelHandle>>{std::move(kernel)}) {}
+
+NativePlanetaryEvaluator::NativePlanetaryEvaluator(std::vector<std::shared_ptr<NativeSpkKernelHandle>> kernels)
+    : kernels_(std::move(kernels)) {
+    if (kernels_.empty()) {
+        throw std::runtime_error("NativePlanetaryEvaluator requires at least one NativeSpkKernelHandle");
+    }
+    for (const auto& kernel : kernels_) {
+        if (!kernel) {
+            throw std::runtime_error("NativePlanetaryEvaluator requires a live NativeSpkKernelHandle");
+        }
     }
 }
 
-std::shared_ptr<SpkSegmentEvaluator> NativePlanetaryEvaluator::segment(const SegmentKey& key) {
+std::shared_ptr<SpkSegmentEvaluator> NativePlanetaryEvaluator::segment(const Spec& spec) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (const auto hit = cache_.find(key); hit != cache_.end()) {
+        if (const auto hit = cache_.find(spec); hit != cache_.end()) {
             return hit->second;
         }
     }
     // Loading takes the kernel's own mutex; this one is not held meanwhile.
-    std::shared_ptr<SpkSegmentEvaluator> loaded = kernel_->load_segment_evaluator(key);
+    std::shared_ptr<SpkSegmentEvaluator> loaded =
+        kernels_[static_cast<std::size_t>(spec.kernel)]->load_segment_evaluator(spec.segment);
     std::lock_guard<std::mutex> lock(mutex_);
-    return cache_.try_emplace(key, std::move(loaded)).first->second;
+    return cache_.try_emplace(spec, std::move(loaded)).first->second;
+}
+
+void NativePlanetaryEvaluator::check_kernel_indices(const RouteSpecs& routes, const BodySpecs& body_specs) const {
+    const auto check = [this](const Spec& spec) {
+        if (spec.kernel < 0 || static_cast<std::uint64_t>(spec.kernel) >= kernels_.size()) {
+            throw std::invalid_argument("segment spec kernel index " + std::to_string(spec.kernel) +
+                                        " is out of range: the evaluator has " + std::to_string(kernels_.size()) +
+                                        (kernels_.size() == 1 ? " kernel" : " kernels"));
+        }
+    };
+    for (const Spec& spec : routes) {
+        check(spec);
+    }
+    for (const auto& entry : body_specs) {
+        for (const Spec& spec : entry.second) {
+            check(spec);
+        }
+    }
 }
 
 void NativePlanetaryEvaluator::prefetch(const RouteSpecs& routes, const BodySpecs& body_specs) {
-    for (const SegmentKey& key : routes) {
-        segment(key);
+    for (const Spec& spec : routes) {
+        segment(spec);
     }
     for (const auto& entry : body_specs) {
-        for (const SegmentKey& key : entry.second) {
-            segment(key);
+        for (const Spec& spec : entry.second) {
+            segment(spec);
         }
     }
 }
@@ -147,8 +176,8 @@ std::vector<NativePlanetaryEvaluator::Apparent> NativePlanetaryEvaluator::appare
         bool converged = true;
         for (std::size_t k = 0; k < n; ++k) {
             Vec3 position;
-            for (const SegmentKey& key : specs_of(body_specs, bodies[k])) {
-                position = position + segment(key)->position(epoch, -light_time[k]);
+            for (const Spec& spec : specs_of(body_specs, bodies[k])) {
+                position = position + segment(spec)->position(epoch, -light_time[k]);
             }
             astrometric[k] = position - earth.position;
             const double updated = norm(astrometric[k]) / kSpeedOfLightKmPerDay;
@@ -208,6 +237,7 @@ std::vector<NativePlanetaryEvaluator::BodyRecord> NativePlanetaryEvaluator::eval
     const std::vector<std::string>& bodies, const RouteSpecs& routes, const BodySpecs& body_specs,
     const Frame& frame) {
     check_route_count(routes);
+    check_kernel_indices(routes, body_specs);
     prefetch(routes, body_specs);
     const std::vector<Apparent> at = apparent(bodies, routes, body_specs, frame, false);
     std::vector<BodyRecord> out(bodies.size());
@@ -221,6 +251,7 @@ std::vector<NativePlanetaryEvaluator::BodyRecord> NativePlanetaryEvaluator::eval
     const std::vector<std::string>& bodies, const RouteSpecs& routes, const BodySpecs& body_specs,
     const Frame& frame, double rate_step_days, const Frame& rate_minus, const Frame& rate_plus) {
     check_route_count(routes);
+    check_kernel_indices(routes, body_specs);
     prefetch(routes, body_specs);
     const std::vector<Apparent> at = apparent(bodies, routes, body_specs, frame, false);
     const std::vector<Apparent> minus = apparent(bodies, routes, body_specs, rate_minus, true);

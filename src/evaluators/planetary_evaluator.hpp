@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,20 +18,36 @@
 namespace tavrin::native {
 
 // Apparent geocentric ecliptic positions of the Sun, Moon and planets from
-// one SPK kernel: iterated light time, deflection by the Sun, Jupiter and
-// Saturn, annual aberration, the caller's rotation to the equator and
-// equinox of date and the caller's obliquity. The caller names the segments
-// of every body; the object keeps the kernel and a never-evicted cache of the
-// segment evaluators it has used.
+// one or several SPK kernels (DE441 in two files, an asteroid kernel beside
+// DE440): iterated light time, deflection by the Sun, Jupiter and Saturn,
+// annual aberration, the caller's rotation to the equator and equinox of
+// date and the caller's obliquity. The caller names the segment of every
+// route and body, and the kernel it comes from, for the epoch it asks about;
+// the object keeps the kernels and a never-evicted cache of the segment
+// evaluators it has used.
 class NativePlanetaryEvaluator {
 public:
+    // One segment of one of the evaluator's kernels (0 is the first).
+    struct Spec {
+        SegmentKey segment;
+        std::int64_t kernel = 0;
+
+        friend bool operator==(const Spec&, const Spec&) = default;
+    };
+    struct SpecHash {
+        std::size_t operator()(const Spec& spec) const noexcept {
+            const std::size_t h = SegmentKeyHash{}(spec.segment);
+            return h ^ (std::hash<std::int64_t>{}(spec.kernel) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+        }
+    };
+
     // The 14 route specs, by role: Sun; Earth-Moon first leg; Earth's and the
     // Moon's second legs; Mercury's two legs; Venus's two legs; Mars,
     // Jupiter, Saturn, Uranus, Neptune, Pluto.
-    using RouteSpecs = std::vector<SegmentKey>;
+    using RouteSpecs = std::vector<Spec>;
     // Segments whose positions sum to a body's barycentric position, per
     // body, in the caller's order.
-    using BodySpecs = std::vector<std::pair<std::string, std::vector<SegmentKey>>>;
+    using BodySpecs = std::vector<std::pair<std::string, std::vector<Spec>>>;
 
     struct Frame {
         double epoch_tdb = 0.0;  // TDB Julian day
@@ -47,6 +66,13 @@ public:
 
     // Throws std::runtime_error for a missing handle.
     explicit NativePlanetaryEvaluator(std::shared_ptr<NativeSpkKernelHandle> kernel);
+    // Several kernels, indexed by the specs in this order. Throws
+    // std::runtime_error for an empty list or a missing handle in it.
+    explicit NativePlanetaryEvaluator(std::vector<std::shared_ptr<NativeSpkKernelHandle>> kernels);
+
+    // Both evaluations refuse a spec whose kernel index is not one of the
+    // evaluator's kernels with std::invalid_argument naming the index, after
+    // the route count check and before any segment is loaded.
 
     // Longitude speed from the geometric geocentric velocity.
     std::vector<BodyRecord> evaluate_geocentric_ecliptic(const std::vector<std::string>& bodies,
@@ -68,14 +94,15 @@ private:
         double speed = 0.0;  // geometric, from the geocentric velocity
     };
 
-    std::shared_ptr<SpkSegmentEvaluator> segment(const SegmentKey& key);
+    std::shared_ptr<SpkSegmentEvaluator> segment(const Spec& spec);
+    void check_kernel_indices(const RouteSpecs& routes, const BodySpecs& body_specs) const;
     void prefetch(const RouteSpecs& routes, const BodySpecs& body_specs);
     std::vector<Apparent> apparent(const std::vector<std::string>& bodies, const RouteSpecs& routes,
                                    const BodySpecs& body_specs, const Frame& frame, bool longitude_only);
 
-    std::shared_ptr<NativeSpkKernelHandle> kernel_;
+    std::vector<std::shared_ptr<NativeSpkKernelHandle>> kernels_;
     std::mutex mutex_;
-    std::unordered_map<SegmentKey, std::shared_ptr<SpkSegmentEvaluator>, SegmentKeyHash> cache_;
+    std::unordered_map<Spec, std::shared_ptr<SpkSegmentEvaluator>, SpecHash> cache_;
 };
 
 }  // namespace tavrin::native

@@ -49,6 +49,32 @@ std::shared_ptr<SpkSegmentEvaluator> SpkSegmentEvaluator::from_chebyshev(std::in
     return evaluator;
 }
 
+std::shared_ptr<SpkSegmentEvaluator> SpkSegmentEvaluator::from_chebyshev_records(
+    std::int32_t data_type, double coverage_start, double coverage_end,
+    std::unique_ptr<ChebyshevRecordCache> records) {
+    if (!valid_coverage(coverage_start, coverage_end) || (data_type != 2 && data_type != 3)) {
+        throw std::invalid_argument("SpkSegmentEvaluator: invalid descriptor metadata");
+    }
+    const SpkChebyshevLayout& layout = records->layout();
+    check_chebyshev_dimensions(kOwner, layout.init, layout.intlen, layout.record_count, layout.component_count,
+                               layout.coefficient_count);
+    if (layout.component_count < (data_type == 3 ? 6 : 3)) {
+        throw std::invalid_argument("SpkSegmentEvaluator: invalid payload dimensions");
+    }
+    std::shared_ptr<SpkSegmentEvaluator> evaluator(new SpkSegmentEvaluator());
+    evaluator->data_type_ = data_type;
+    evaluator->order_ = CoefficientOrder::ascending;
+    evaluator->coverage_start_ = coverage_start;
+    evaluator->coverage_end_ = coverage_end;
+    evaluator->init_ = layout.init;
+    evaluator->intlen_ = layout.intlen;
+    evaluator->record_count_ = static_cast<std::size_t>(layout.record_count);
+    evaluator->component_count_ = static_cast<std::size_t>(layout.component_count);
+    evaluator->coefficient_count_ = static_cast<std::size_t>(layout.coefficient_count);
+    evaluator->records_ = std::move(records);
+    return evaluator;
+}
+
 std::shared_ptr<SpkSegmentEvaluator> SpkSegmentEvaluator::from_type13(double start_et, double end_et,
                                                                       SpkType13Payload payload) {
     if (!valid_coverage(start_et, end_et)) {
@@ -111,8 +137,17 @@ SpkSegmentEvaluator::RecordTime SpkSegmentEvaluator::select_record(double jd, do
     return {record, (rho / intlen_) * 2.0 - 1.0};
 }
 
-const double* SpkSegmentEvaluator::record_coefficients(std::size_t record) const {
-    return coefficients_.data() + record * component_count_ * coefficient_count_;
+template <class Use>
+decltype(auto) SpkSegmentEvaluator::with_record(std::size_t record, Use&& use) const {
+    if (!records_) {
+        return use(coefficients_.data() + record * component_count_ * coefficient_count_);
+    }
+    return records_->with_record(record, [&use](const double* coefficients, bool finite) -> decltype(auto) {
+        if (!finite) {
+            refuse_non_finite_coefficients(kOwner);
+        }
+        return use(coefficients);
+    });
 }
 
 Vec3 SpkSegmentEvaluator::position(double jd, double jd2) const {
@@ -125,8 +160,9 @@ Vec3 SpkSegmentEvaluator::position(double jd, double jd2) const {
     const RecordTime at = select_record(jd, jd2);
     const std::size_t components = data_type_ == 3 ? 6 : 3;
     double values[6];
-    chebyshev_record_eval(record_coefficients(at.record), coefficient_count_, components, at.s, order_,
-                          coefficient_count_, values);
+    with_record(at.record, [&](const double* coefficients) {
+        chebyshev_record_eval(coefficients, coefficient_count_, components, at.s, order_, coefficient_count_, values);
+    });
     return {values[0], values[1], values[2]};
 }
 
@@ -140,17 +176,21 @@ void SpkSegmentEvaluator::position_and_velocity(double jd, double jd2, Vec3& pos
     }
     check_coverage(jd, jd2);
     const RecordTime at = select_record(jd, jd2);
-    const double* record = record_coefficients(at.record);
     if (data_type_ == 3) {
         double values[6];
-        chebyshev_record_eval(record, coefficient_count_, 6, at.s, order_, coefficient_count_, values);
+        with_record(at.record, [&](const double* coefficients) {
+            chebyshev_record_eval(coefficients, coefficient_count_, 6, at.s, order_, coefficient_count_, values);
+        });
         position = {values[0], values[1], values[2]};
         velocity = {values[3], values[4], values[5]};
         return;
     }
     double values[3];
     double derivatives[3];
-    chebyshev_record_eval(record, coefficient_count_, 3, at.s, order_, coefficient_count_, values, derivatives);
+    with_record(at.record, [&](const double* coefficients) {
+        chebyshev_record_eval(coefficients, coefficient_count_, 3, at.s, order_, coefficient_count_, values,
+                              derivatives);
+    });
     // d/ds to per day: s spans the record's intlen seconds over 2 units.
     const double scale = 172800.0 / intlen_;
     position = {values[0], values[1], values[2]};
@@ -186,13 +226,16 @@ std::vector<double> SpkSegmentEvaluator::chebyshev_records(std::int64_t first, s
     const std::size_t k = coefficient_count_;
     const std::size_t per_record = component_count_ * k;
     std::vector<double> out(static_cast<std::size_t>(count) * per_record);
-    const double* source = record_coefficients(static_cast<std::size_t>(first));
-    for (std::size_t series = 0; series < out.size() / k; ++series) {
-        const double* in = source + series * k;
-        double* to = out.data() + series * k;
-        for (std::size_t j = 0; j < k; ++j) {
-            to[j] = order_ == CoefficientOrder::ascending ? in[j] : in[k - 1 - j];
-        }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+        with_record(static_cast<std::size_t>(first) + i, [&](const double* record) {
+            for (std::size_t series = 0; series < component_count_; ++series) {
+                const double* in = record + series * k;
+                double* to = out.data() + i * per_record + series * k;
+                for (std::size_t j = 0; j < k; ++j) {
+                    to[j] = order_ == CoefficientOrder::ascending ? in[j] : in[k - 1 - j];
+                }
+            }
+        });
     }
     return out;
 }

@@ -6,14 +6,17 @@
 
 #include "core/vec3.hpp"
 #include "evaluators/evaluator.hpp"
+#include "kernels/chebyshev_record_cache.hpp"
 #include "kernels/coefficient_order.hpp"
 #include "kernels/spk_chebyshev_payload.hpp"
 #include "kernels/spk_type13_payload.hpp"
 
 namespace tavrin::native {
 
-// One SPK segment (types 2, 3 or 13, or a PCK type-2 segment) with its own
-// copy of the payload, so it outlives the kernel handle that built it.
+// One SPK segment (types 2, 3 or 13, or a PCK type-2 segment). It holds its
+// payload itself, or for a Chebyshev segment served by a kernel handle, the
+// kernel file and a bounded cache of the records read from it so far; either
+// way it outlives the kernel handle that built it.
 // Epochs are TDB Julian dates, taken as two parts (jd + jd2) by position and
 // position_and_velocity; coverage is checked inclusively on the sum.
 class SpkSegmentEvaluator final : public IEvaluator {
@@ -23,6 +26,15 @@ public:
     static std::shared_ptr<SpkSegmentEvaluator> from_chebyshev(std::int32_t data_type, double coverage_start,
                                                                double coverage_end, SpkChebyshevPayload payload,
                                                                CoefficientOrder order);
+    // The same segment with its records read from the kernel file as
+    // evaluations need them (ascending order). The layout is checked here as
+    // for a payload; each record's coefficients are checked for finiteness
+    // when the record is read, and a record that fails refuses every
+    // evaluation that needs it with the payload's message. Evaluations fail
+    // with std::runtime_error naming the file when it changed since open.
+    static std::shared_ptr<SpkSegmentEvaluator> from_chebyshev_records(std::int32_t data_type,
+                                                                       double coverage_start, double coverage_end,
+                                                                       std::unique_ptr<ChebyshevRecordCache> records);
     // A type-13 segment over [start_et, end_et] (TDB seconds past J2000, as
     // the descriptor stores them). Its epochs and coverage stay in those
     // seconds, which a Julian date cannot hold to better than tens of
@@ -70,7 +82,11 @@ private:
     // The type-13 state at the two-part Julian date jd + jd2.
     void type13_state(double jd, double jd2, double out[6]) const;
     RecordTime select_record(double jd, double jd2) const;
-    const double* record_coefficients(std::size_t record) const;
+    // Calls use(coefficients) with a record's coefficients in the segment's
+    // order, from memory or the record cache, and returns what it returns;
+    // refuses a record with non-finite coefficients.
+    template <class Use>
+    decltype(auto) with_record(std::size_t record, Use&& use) const;
 
     std::int32_t data_type_ = 0;
     CoefficientOrder order_ = CoefficientOrder::ascending;
@@ -82,7 +98,8 @@ private:
     std::size_t record_count_ = 0;
     std::size_t component_count_ = 0;
     std::size_t coefficient_count_ = 0;
-    std::vector<double> coefficients_;
+    std::vector<double> coefficients_;               // a payload in memory, or
+    std::unique_ptr<ChebyshevRecordCache> records_;  // records read on demand
     // Type 13: coverage and epochs in TDB seconds past J2000.
     double coverage_start_et_ = 0.0;
     double coverage_end_et_ = 0.0;

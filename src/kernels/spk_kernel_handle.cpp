@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "kernels/binary_file.hpp"
+#include "kernels/chebyshev_record_cache.hpp"
+#include "kernels/kernel_file_stream.hpp"
 #include "kernels/segment_cache_limit.hpp"
-#include "kernels/spk_chebyshev_payload.hpp"
 #include "kernels/spk_segment_loading.hpp"
 #include "kernels/spk_type13_payload.hpp"
 
@@ -19,9 +19,10 @@ std::shared_ptr<NativeSpkKernelHandle> NativeSpkKernelHandle::open(const std::st
                                                                    std::uint64_t cache_limit) {
     std::shared_ptr<NativeSpkKernelHandle> handle(new NativeSpkKernelHandle());
     handle->path_ = path;
-    handle->stream_ = open_binary_file(path, "unable to open DAF file");
+    handle->file_ = KernelFile::open(path, "unable to open DAF file");
     handle->cache_limit_ = cache_limit;
-    handle->catalog_ = read_daf_catalog(handle->stream_);
+    KernelFileStream in(handle->file_);
+    handle->catalog_ = read_daf_catalog(in);
     const DafCatalog& c = handle->catalog_;
     if ((c.locidw != "DAF/SPK" && c.locidw != "NAIF/DAF") || c.nd != 2 || c.ni != 6) {
         throw std::runtime_error("native SPK handle requires a DAF/SPK ND=2 NI=6 kernel");
@@ -32,16 +33,15 @@ std::shared_ptr<NativeSpkKernelHandle> NativeSpkKernelHandle::open(const std::st
 std::shared_ptr<SpkSegmentEvaluator> NativeSpkKernelHandle::build_evaluator(const SegmentKey& key) {
     const SegmentCoverage coverage = find_segment_coverage(catalog_, key);
     if (key.data_type == 13) {
+        KernelFileStream in(file_);
         return SpkSegmentEvaluator::from_type13(
             coverage.start_et, coverage.end_et,
-            read_spk_type13_payload_file(path_, key.start_i, key.end_i, catalog_.little_endian));
+            read_spk_type13_payload(in, key.start_i, key.end_i, catalog_.little_endian));
     }
-    // A failed earlier read may have left the stream's error flags set.
-    stream_.clear();
-    SpkChebyshevPayload payload = read_spk_chebyshev_payload(stream_, key.start_i, key.end_i, catalog_.little_endian,
-                                                             key.data_type, CoefficientOrder::ascending);
-    return SpkSegmentEvaluator::from_chebyshev(static_cast<std::int32_t>(key.data_type), coverage.start,
-                                               coverage.end, std::move(payload), CoefficientOrder::ascending);
+    auto records =
+        std::make_unique<ChebyshevRecordCache>(file_, key.start_i, key.end_i, catalog_.little_endian, key.data_type);
+    return SpkSegmentEvaluator::from_chebyshev_records(static_cast<std::int32_t>(key.data_type), coverage.start,
+                                                       coverage.end, std::move(records));
 }
 
 std::shared_ptr<SpkSegmentEvaluator> NativeSpkKernelHandle::load_segment_evaluator(const SegmentKey& key) {
@@ -78,7 +78,7 @@ void NativeSpkKernelHandle::close() {
     }
     cache_.clear();
     recency_.clear();
-    stream_.close();
+    file_.reset();
     closed_ = true;
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -11,14 +10,19 @@
 
 #include "evaluators/spk_segment_evaluator.hpp"
 #include "kernels/daf_catalog.hpp"
+#include "kernels/kernel_file.hpp"
 #include "kernels/segment_key.hpp"
 
 namespace tavrin::native {
 
 // An SPK file kept open with its catalogue, serving segment evaluators from
-// a bounded least-recently-used cache. The mutex guards the stream, the
-// closed flag and the cache; evaluation never holds it. Evaluators handed out
-// own their payloads and outlive eviction, close and the handle itself.
+// a bounded least-recently-used cache. Opening reads the catalogue only;
+// type-2 and type-3 evaluators read their records from the file as their
+// evaluations need them, and type-13 evaluators read their payload when they
+// are built. The file is shared: evaluators handed out hold it, so they keep
+// working after eviction, close and the handle's end, and the file is closed
+// when the last of them and the handle are gone. The mutex guards the file
+// reference, the closed flag and the cache; evaluation never holds it.
 class NativeSpkKernelHandle {
 public:
     // Opens the file and reads its catalogue, and requires a DAF/SPK (or
@@ -40,7 +44,8 @@ public:
     // leaves the cache as it was.
     std::shared_ptr<SpkSegmentEvaluator> load_segment_evaluator(const SegmentKey& key);
 
-    // Empties the cache and closes the file; a second call does nothing.
+    // Empties the cache and lets go of the file, which closes unless
+    // evaluators handed out still hold it; a second call does nothing.
     void close();
     std::size_t segment_cache_size();
 
@@ -54,7 +59,7 @@ private:
     std::shared_ptr<SpkSegmentEvaluator> build_evaluator(const SegmentKey& key);
 
     std::string path_;
-    std::ifstream stream_;
+    std::shared_ptr<const KernelFile> file_;
     DafCatalog catalog_;
     std::mutex mutex_;
     bool closed_ = false;

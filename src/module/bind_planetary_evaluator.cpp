@@ -15,19 +15,22 @@ namespace {
 
 using Evaluator = NativePlanetaryEvaluator;
 
-SegmentKey spec_from_python(py::handle item, const char* message) {
+// (start_i, end_i, data_type) names a segment of kernel 0;
+// (start_i, end_i, data_type, kernel_index) one of any kernel.
+Evaluator::Spec spec_from_python(py::handle item, const char* message) {
     const py::tuple spec = py::isinstance<py::tuple>(item) ? py::reinterpret_borrow<py::tuple>(item)
                                                             : py::tuple(py::reinterpret_borrow<py::object>(item));
-    if (spec.size() != 3) {
+    if (spec.size() != 3 && spec.size() != 4) {
         throw std::runtime_error(message);
     }
-    return {py::cast<std::int64_t>(spec[0]), py::cast<std::int64_t>(spec[1]), py::cast<std::int64_t>(spec[2])};
+    return {{py::cast<std::int64_t>(spec[0]), py::cast<std::int64_t>(spec[1]), py::cast<std::int64_t>(spec[2])},
+            spec.size() == 4 ? py::cast<std::int64_t>(spec[3]) : 0};
 }
 
 Evaluator::RouteSpecs routes_from_python(const py::iterable& public_specs) {
     Evaluator::RouteSpecs out;
     for (py::handle item : public_specs) {
-        out.push_back(spec_from_python(item, "public segment spec must be a 3-tuple"));
+        out.push_back(spec_from_python(item, "public segment spec must be a 3-tuple or a 4-tuple with a kernel index"));
     }
     return out;
 }
@@ -35,9 +38,10 @@ Evaluator::RouteSpecs routes_from_python(const py::iterable& public_specs) {
 Evaluator::BodySpecs body_specs_from_python(const py::dict& body_specs) {
     Evaluator::BodySpecs out;
     for (const auto& [name, specs] : body_specs) {
-        std::vector<SegmentKey> keys;
+        std::vector<Evaluator::Spec> keys;
         for (py::handle item : py::reinterpret_borrow<py::iterable>(specs)) {
-            keys.push_back(spec_from_python(item, "body segment spec must be a 3-tuple"));
+            keys.push_back(
+                spec_from_python(item, "body segment spec must be a 3-tuple or a 4-tuple with a kernel index"));
         }
         out.emplace_back(py::cast<std::string>(name), std::move(keys));
     }
@@ -61,6 +65,10 @@ void bind_planetary_evaluator(py::module_& m) {
                  return std::make_shared<Evaluator>(std::move(kernel));
              }),
              py::arg("kernel").none(true))
+        .def(py::init([](std::vector<std::shared_ptr<NativeSpkKernelHandle>> kernels) {
+                 return std::make_shared<Evaluator>(std::move(kernels));
+             }),
+             py::arg("kernels"))
         .def(
             "evaluate_all_planets_apparent_geocentric_ecliptic",
             [](Evaluator& self, const std::vector<std::string>& bodies, const py::iterable& public_specs,
