@@ -158,6 +158,15 @@ def body_chain_at(at: dict[tuple[int, int], Segment], name: str) -> list[Segment
     return chain
 
 
+def _first_run(spans: list[tuple[float, float]]) -> tuple[float, float]:
+    """The first stretch of sorted spans that overlap or meet one another."""
+    first, last = spans[0]
+    for lo, hi in spans[1:]:
+        if lo <= last:
+            last = max(last, hi)
+    return first, last
+
+
 def check_kernel_path(path: str) -> None:
     """Raises an OSError naming the path when no kernel file can be read
     there, and ValueError for an empty file."""
@@ -235,38 +244,49 @@ class Ephemeris:
     def _kernel_of(self, spec: Spec) -> str:
         return self.paths[spec[3]]
 
-    def _pairs_of(self, name: str) -> set[tuple[int, int]]:
-        """The (target, center) pairs of a body's chain to the barycentre."""
-        if name not in BODY_CODES:
-            raise ValueError(f"unknown body {name!r}: choose one of {', '.join(BODY_CODES)}")
-        planet, barycentre = BODY_CODES[name]
-        code = planet if any(s[0] == planet for s in self.segments) else barycentre
-        pairs: set[tuple[int, int]] = set()
+    def _chain_from(self, code: int) -> list[tuple[int, int]] | None:
+        """The (target, center) pairs from a NAIF code to the barycentre,
+        each from the segment of highest precedence of its target; None when
+        the kernels have no such chain."""
+        chain: list[tuple[int, int]] = []
         while code != 0:
             pair = next(((s[0], s[1]) for s in reversed(self.segments) if s[0] == code), None)
-            if pair is None or len(pairs) > 8:
-                raise ValueError(f"{self._kernels_text()} no chain of segments from {name} "
-                                 f"(NAIF code {code}) to the solar-system barycentre")
-            pairs.add(pair)
+            if pair is None or len(chain) > 8:
+                return None
+            chain.append(pair)
             code = pair[1]
-        return pairs
+        return chain
 
     def _kernels_text(self) -> str:
         if len(self.paths) == 1:
             return f"kernel {self.paths[0]} has"
         return f"kernels {', '.join(self.paths)} have"
 
+    def _pair_span(self, pair: tuple[int, int]) -> tuple[float, float]:
+        return _first_run(sorted((s[2], s[3]) for s in self.segments if (s[0], s[1]) == pair))
+
+    def _body_span(self, name: str) -> tuple[float, float]:
+        """Where a body is served: through the planet itself where the
+        kernels carry it, else through its system's barycentre."""
+        if name not in BODY_CODES:
+            raise ValueError(f"unknown body {name!r}: choose one of {', '.join(BODY_CODES)}")
+        spans = []
+        for code in dict.fromkeys(BODY_CODES[name]):
+            chain = self._chain_from(code)
+            if chain is not None:
+                pair_spans = [self._pair_span(pair) for pair in chain]
+                lo, hi = max(span[0] for span in pair_spans), min(span[1] for span in pair_spans)
+                if lo <= hi:
+                    spans.append((lo, hi))
+        if not spans:
+            raise ValueError(f"{self._kernels_text()} no chain of segments from {name} "
+                             f"(NAIF code {BODY_CODES[name][1]}) to the solar-system barycentre")
+        return _first_run(sorted(spans))
+
     def span(self, bodies) -> tuple[float, float]:
         """The TDB Julian days from which to which every body named is covered."""
-        start, end = -float("inf"), float("inf")
-        for pair in {pair for name in bodies for pair in self._pairs_of(name)}:
-            spans = sorted((s[2], s[3]) for s in self.segments if (s[0], s[1]) == pair)
-            # Contiguous or overlapping segments of one pair form one span.
-            first, last = spans[0]
-            for lo, hi in spans[1:]:
-                if lo <= last:
-                    last = max(last, hi)
-            start, end = max(start, first), min(end, last)
+        spans = [self._body_span(name) for name in bodies]
+        start, end = max(span[0] for span in spans), min(span[1] for span in spans)
         if start > end:
             raise ValueError(f"{self._kernels_text()} no common span for {', '.join(bodies)}")
         return start, end

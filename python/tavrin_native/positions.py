@@ -57,8 +57,10 @@ def _route_specs(segments: list[Segment], jd_tdb: float) -> tuple[Routes, BodySp
 
 def route_specs(catalog: dict[str, Any], jd_tdb: float) -> tuple[Routes, BodySpecs]:
     """The 14 route specs and the body specs of the planetary evaluator for
-    one kernel's catalogue at an epoch (TDB Julian day)."""
-    return _route_specs(segments_of(catalog), jd_tdb)
+    one kernel's catalogue at an epoch (TDB Julian day), as (start_i, end_i,
+    data_type) triples."""
+    routes, body_specs = _route_specs(segments_of(catalog), jd_tdb)
+    return [spec[:3] for spec in routes], {name: [spec[:3] for spec in specs] for name, specs in body_specs.items()}
 
 
 class _RouteCache:
