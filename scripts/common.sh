@@ -16,7 +16,7 @@ BUILD_DIR="$ROOT/build/cmake"
 # CPU seconds of a build from scratch (product module; test-only module), as
 # measured with /usr/bin/time (user + sys) on a 2-core x86-64 machine with g++ 12.
 PRODUCT_BUILD_CPU_SECONDS=150
-TESTING_BUILD_CPU_SECONDS=15
+TESTING_BUILD_CPU_SECONDS=20
 
 export PIP_DISABLE_PIP_VERSION_CHECK=1
 # One compile per core: more only makes the compiles compete for them.
@@ -108,8 +108,8 @@ create_venv() {
 # and those of the extras. CMake and Ninja come from the package index only
 # when the backend finds none suitable on the machine.
 install_dependencies() {
-    local sections=(build project "$@") wanted
-    say "installing dependencies${*:+ (with ${*// /, })}"
+    local sections=(build project "$@") wanted extras="$*"
+    say "installing dependencies${extras:+ (with the extras ${extras// /, })}"
     mapfile -t wanted < <(requirements "${sections[@]}")
     run_logged "$VENV/.tavrin-pip.log" "$VENV/bin/python" -m pip install "${wanted[@]}"
     mapfile -t wanted < <(cd "$ROOT" && "$VENV/bin/python" -c \
@@ -148,7 +148,8 @@ build_and_install() {
     wheels="$(mktemp -d "$ROOT/build/wheel.XXXXXX")"
     # The build backend's own hook, called as a build front end would: CMake
     # and Ninja write to this terminal, where Ninja keeps its [k/n] line.
-    local build=("$VENV/bin/python" -c "$BUILD_WHEEL" "$wheels" "build-dir=$BUILD_DIR" "$@")
+    local build=("$VENV/bin/python" -c "$BUILD_WHEEL" "$wheels" "build-dir=$BUILD_DIR"
+                 cmake.args=--log-level=WARNING cmake.define.CMAKE_INSTALL_MESSAGE=NEVER "$@")
     if [ -t 1 ]; then
         if ! (cd "$ROOT" && "${build[@]}"); then
             rm -rf "$wheels"
@@ -177,13 +178,15 @@ ensure_installed() {
         mkdir -p "$(dirname "$VENV")"
         create_venv
     fi
-    local stamp installed_stamp="" line
+    local stamp installed_stamp="" listed installed_listed="" line
     stamp="$(source_stamp)"
+    listed="$(sha256sum "$ROOT/pyproject.toml" | cut -d' ' -f1)"
     local -A extras=() settings=()
     if [ -f "$state" ]; then
         while IFS= read -r line; do
             case "$line" in
                 sources\ *) installed_stamp="${line#sources }" ;;
+                pyproject\ *) installed_listed="${line#pyproject }" ;;
                 extra\ *) extras["${line#extra }"]=1 ;;
                 setting\ *) line="${line#setting }"; settings["${line%%=*}"]="${line#*=}" ;;
             esac
@@ -192,7 +195,8 @@ ensure_installed() {
     # Dependencies are installed when pyproject.toml or the extras change; the
     # module is rebuilt when the sources or the settings change.
     local need_dependencies=0 need_build=0 extra setting
-    [ "$installed_stamp" = "$stamp" ] || { need_dependencies=1; need_build=1; }
+    [ "$installed_listed" = "$listed" ] || need_dependencies=1
+    [ "$installed_stamp" = "$stamp" ] || need_build=1
     for extra in ${requested_extras//,/ }; do
         [ -n "${extras[$extra]:-}" ] || { need_dependencies=1; extras[$extra]=1; }
     done
@@ -214,6 +218,7 @@ ensure_installed() {
     fi
     {
         echo "sources $stamp"
+        echo "pyproject $listed"
         for extra in "${!extras[@]}"; do echo "extra $extra"; done
         for setting in "${all_settings[@]}"; do echo "setting $setting"; done
     } >"$state"
