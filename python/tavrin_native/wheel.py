@@ -263,6 +263,18 @@ def _captions(chart, fmt: TimeFormat, zodiac: str) -> list[str]:
     return out
 
 
+def check_writable(path) -> None:
+    """Raises OSError, in one line, unless a file can be written at `path`."""
+    target = Path(path)
+    folder = target.parent
+    if target.is_dir():
+        raise OSError(f"cannot write the wheel to {path}: it is a folder")
+    if not folder.is_dir():
+        raise OSError(f"cannot write the wheel to {path}: no folder {folder}")
+    if not os.access(folder, os.W_OK):
+        raise OSError(f"cannot write the wheel to {path}: the folder {folder} is not writable")
+
+
 def write_svg(chart, path) -> Path:
     """Writes the wheel of a chart to a file atomically: a temporary file in
     the same folder, renamed over the target once complete."""

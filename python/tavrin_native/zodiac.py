@@ -88,8 +88,7 @@ def check_zodiac(zodiac: str, ayanamsa: str | None) -> str | None:
         raise ValueError(f"unknown zodiac {zodiac!r}: use tropical or sidereal")
     if zodiac == "tropical":
         if ayanamsa is not None:
-            raise ValueError(f"the ayanamsa {ayanamsa} applies to the sidereal zodiac only: add --zodiac sidereal "
-                             "(zodiac='sidereal')")
+            raise ValueError(f"the ayanamsa {ayanamsa} applies to the sidereal zodiac only (--zodiac sidereal)")
         return None
     name = DEFAULT_AYANAMSA if ayanamsa is None else ayanamsa.strip().lower()
     if name not in AYANAMSAS:
