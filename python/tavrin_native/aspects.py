@@ -12,6 +12,7 @@ sextile 6; the minor aspects semi-sextile 2, quincunx 3, semi-square 2,
 sesquiquadrate 2, quintile 2, bi-quintile 2. An orb may be changed to any
 value above 0 and up to 15 degrees."""
 
+import functools
 from collections.abc import Iterable, Mapping
 from typing import NamedTuple
 
@@ -73,25 +74,32 @@ def aspect_orbs(changes: Mapping[str, float] | None = None, minor: bool = False)
     return orbs
 
 
+@functools.lru_cache(maxsize=64)
+def _candidates(orbs: tuple[tuple[str, float], ...]) -> tuple[tuple[tuple[str, float, float], ...], ...]:
+    """For each whole degree d of 0 to 180, the aspects (name, exact, orb)
+    whose window [exact - orb, exact + orb] meets [d, d + 1]."""
+    return tuple(tuple((name, ASPECTS[name][0], orb) for name, orb in orbs
+                       if ASPECTS[name][0] - orb <= degree + 1 and ASPECTS[name][0] + orb >= degree)
+                 for degree in range(181))
+
+
 def find_aspects(bodies: Iterable, orbs: Mapping[str, float]) -> tuple[Aspect, ...]:
     """The aspects between every pair of `bodies` (records with body,
     longitude and speed), in the bodies' order, within `orbs` (aspect name
     to degrees, as `aspect_orbs` gives)."""
     rows = [(b.body, b.longitude, b.speed) for b in bodies]
-    targets = [(name, ASPECTS[name][0], orb) for name, orb in orbs.items()]
+    table = _candidates(tuple(orbs.items()))
     found = []
     for i, (a, la, va) in enumerate(rows):
         for b, lb, vb in rows[i + 1:]:
-            if frozenset((a, b)) in _SAME_POINT:
-                continue
             difference = (la - lb + 180.0) % 360.0 - 180.0
-            angle = abs(difference)
+            angle = difference if difference >= 0.0 else -difference
             best = None
-            for name, exact, orb in targets:
-                off = abs(angle - exact)
+            for name, exact, orb in table[int(angle)]:
+                off = angle - exact if angle >= exact else exact - angle
                 if off <= orb and (best is None or off < best[1]):
                     best = name, off, exact
-            if best is None:
+            if best is None or frozenset((a, b)) in _SAME_POINT:
                 continue
             name, off, exact = best
             # d(angle)/dt, then d(orb)/dt: the orb shrinks when the angle

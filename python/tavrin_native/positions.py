@@ -19,7 +19,8 @@ from .ephemeris import (LIGHT_TIME_MARGIN_DAYS, Ephemeris, Segment, Spec, body_c
 from .formatting import TimeFormat
 from .nutation_tables import ensure_nutation_tables
 from .timescale import J2000, instant
-from .zodiac import BODIES, POINT_SET, Ayanamsa, Frame, SiderealZodiac, canonical_body, check_zodiac, lunar_points
+from .zodiac import (BODIES, POINT_SET, Ayanamsa, Evaluators, Frame, SiderealZodiac, canonical_body, check_zodiac,
+                     lunar_points)
 
 # (target, center) of the segment behind each route of the evaluator, by role:
 # Sun; Earth-Moon barycentre; Earth and Moon about it; Mercury and Venus,
@@ -150,6 +151,7 @@ class PlanetaryPositions:
             raise
         self._all_bodies = list(BODIES)
         self._zodiacs: dict[str, SiderealZodiac] = {}
+        self._evaluators = Evaluators(self.ephemeris)
 
     def close(self) -> None:
         if self._owns_ephemeris:
@@ -214,7 +216,7 @@ class PlanetaryPositions:
     def _sidereal(self, name: str) -> SiderealZodiac:
         zodiac = self._zodiacs.get(name)
         if zodiac is None:
-            zodiac = self._zodiacs[name] = SiderealZodiac(name, self.ephemeris)
+            zodiac = self._zodiacs[name] = SiderealZodiac(name, self._evaluators)
         return zodiac
 
     def _at_tdb(self, jd_tdb: float, jd_tt: float, bodies: Sequence[str], rate_step_days: float,
@@ -234,7 +236,7 @@ class PlanetaryPositions:
         if points:
             found = {row[0]: row for row in rows}
             for name, (longitude, latitude, distance, speed) in lunar_points(
-                    points, self.ephemeris, now, minus, plus, rate_step_days).items():
+                    points, self._evaluators, now, minus, plus, rate_step_days).items():
                 found[name] = (name, longitude, latitude, distance, speed, speed < 0.0)
             rows = [found[body] for body in bodies]
         if ayanamsa is None:

@@ -253,7 +253,7 @@ def _captions(chart, fmt: TimeFormat, zodiac: str) -> list[str]:
         out.append(f'<text x="8" y="{14 + 15 * k}" text-anchor="start">{escape(line)}</text>')
     for k, line in enumerate(right):
         out.append(f'<text x="{_f(SIZE - 8)}" y="{14 + 15 * k}" text-anchor="end">{escape(line)}</text>')
-    present = list(dict.fromkeys(a.aspect for a in chart.aspects))
+    present = [name for name in ASPECT_COLOURS if any(a.aspect == name for a in chart.aspects)]
     for k, name in enumerate(present):
         y = SIZE - 10 - 14 * (len(present) - 1 - k)
         dash = ' stroke-dasharray="4 3"' if name in MINOR_ASPECTS else ""

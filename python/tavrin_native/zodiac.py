@@ -53,6 +53,7 @@ _SUN_SCHWARZSCHILD_AU = 1.97412574336e-8
 _KM_PER_AU = 149597870.7
 
 _KNOWN = {name.lower(): name for name in ALL_BODIES}
+_CANONICAL = frozenset(ALL_BODIES)
 
 
 class Ayanamsa(NamedTuple):
@@ -64,6 +65,8 @@ class Ayanamsa(NamedTuple):
 def canonical_body(name: str) -> str:
     """A body or point's name as the package writes it, from any case and
     spacing ("mean node", "TRUE  NODE"); ValueError for an unknown name."""
+    if name in _CANONICAL:
+        return name
     body = _KNOWN.get(" ".join(str(name).split()).lower())
     if body is None:
         raise ValueError(f"unknown body {name!r}: expected one of {', '.join(ALL_BODIES)}")
@@ -127,14 +130,35 @@ def _deflected_by_the_sun(direction, earth_from_sun):
     return [pc + w * (ec - cosine * pc) for pc, ec in zip(p, e)]
 
 
+class Evaluators:
+    """Geometric evaluators of one `Ephemeris` ("Moon" geocentric, "Earth"
+    and "Sun" barycentric), built once over the whole coverage where the
+    kernels serve a body one way throughout, else for each request's span."""
+
+    def __init__(self, ephemeris) -> None:
+        self._ephemeris = ephemeris
+        self._whole: dict[str, object] = {}
+
+    def get(self, kind: str, name: str, start: float, end: float):
+        build = getattr(self._ephemeris, kind)
+        key = kind, name
+        evaluator = self._whole.get(key)
+        if evaluator is None and key not in self._whole:
+            try:
+                evaluator = self._whole[key] = build(name)
+            except ValueError:
+                self._whole[key] = None
+        return evaluator if evaluator is not None else build(name, start, end)
+
+
 class SiderealZodiac:
     """The ayanamsa of one name over requests: its value and rate at the
-    epochs of a request. The star-based ones read the Earth and the Sun from
-    `ephemeris` (an open `Ephemeris`)."""
+    epochs of a request. The star-based ones read the Earth and the Sun
+    through `evaluators` (an `Evaluators`)."""
 
-    def __init__(self, name: str, ephemeris) -> None:
+    def __init__(self, name: str, evaluators: Evaluators) -> None:
         self.name = name
-        self._ephemeris = ephemeris
+        self._evaluators = evaluators
         reference = _STAR_REFERENCES.get(name)
         if reference is None:
             self._star = None
@@ -146,8 +170,8 @@ class SiderealZodiac:
     def _reference_longitude(self, frame: Frame) -> float:
         """Apparent geocentric longitude of date of the reference star."""
         span = frame.jd_tdb - 1e-3, frame.jd_tdb + 1e-3
-        earth = self._ephemeris.barycentric("Earth", *span).evaluate(frame.jd_tdb)
-        sun = self._ephemeris.barycentric("Sun", *span).evaluate(frame.jd_tdb)
+        earth = self._evaluators.get("barycentric", "Earth", *span).evaluate(frame.jd_tdb)
+        sun = self._evaluators.get("barycentric", "Sun", *span).evaluate(frame.jd_tdb)
         star = self._star.evaluate(frame.jd_tdb)
         geocentric = [s - e for s, e in zip(star[:3], earth[:3])]
         norm = math.sqrt(sum(c * c for c in geocentric))
@@ -166,7 +190,7 @@ class SiderealZodiac:
         return Ayanamsa(self.name, self.value(now), change / (plus.jd_tt - minus.jd_tt))
 
 
-def lunar_points(names: Sequence[str], ephemeris, now: Frame, minus: Frame, plus: Frame,
+def lunar_points(names: Sequence[str], evaluators: Evaluators, now: Frame, minus: Frame, plus: Frame,
                  step_days: float) -> dict[str, tuple[float, float, float, float]]:
     """(longitude, latitude, distance_km, speed) of each point named (a
     subset of POINTS) at `now`, with speeds from the epochs `step_days`
@@ -177,7 +201,7 @@ def lunar_points(names: Sequence[str], ephemeris, now: Frame, minus: Frame, plus
             longitude, latitude, speed = compute(now.jd_tt)
             out[name] = (longitude, latitude, math.nan, speed)
     if "True Node" in names or "Osculating Apogee" in names:
-        moon = ephemeris.geocentric("Moon", minus.jd_tdb, plus.jd_tdb)
+        moon = evaluators.get("geocentric", "Moon", minus.jd_tdb, plus.jd_tdb)
         arguments = []
         for frame in (now, minus, plus):
             arguments += [moon.evaluate(frame.jd_tdb), frame.rotation, frame.obliquity]
