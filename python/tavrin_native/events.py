@@ -3,9 +3,10 @@
 Longitudes are the apparent geocentric ones of `PlanetaryPositions` (true
 ecliptic and equinox of date, or sidereal: tropical less the ayanamsa of
 date, so that ingresses are crossings of the sidereal signs), which gives
-longitude and speed of every body and point in one call. The span is sampled in TT at a fixed step; each sign change of a
-crossing between two samples is refined with the module's Brent root finder,
-and the event's TT time becomes UTC through the package's time layer."""
+longitude and speed of every body and point in one call. The span is sampled
+in TT at a fixed step; each sign change of a crossing between two samples is
+refined with the module's Brent root finder, and the event's TT time becomes
+UTC through the package's time layer."""
 
 import math
 from typing import Callable, NamedTuple, Sequence

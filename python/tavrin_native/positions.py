@@ -19,8 +19,8 @@ from .ephemeris import (LIGHT_TIME_MARGIN_DAYS, Ephemeris, Segment, Spec, body_c
 from .formatting import TimeFormat
 from .nutation_tables import ensure_nutation_tables
 from .timescale import J2000, instant
-from .zodiac import (BODIES, POINT_SET, Ayanamsa, Evaluators, Frame, SiderealZodiac, canonical_body, check_zodiac,
-                     lunar_points)
+from .zodiac import (BODIES, DEFAULT_AYANAMSA, POINT_SET, Ayanamsa, Evaluators, Frame, SiderealZodiac,
+                     canonical_body, check_zodiac, lunar_points)
 
 # (target, center) of the segment behind each route of the evaluator, by role:
 # Sun; Earth-Moon barycentre; Earth and Moon about it; Mercury and Venus,
@@ -186,7 +186,7 @@ class PlanetaryPositions:
     def ayanamsa_at(self, moment, ayanamsa: str | None = None, rate_step_days: float = 1.0 / 24.0) -> Ayanamsa:
         """The true ayanamsa (default lahiri) at a moment, with its speed over
         one step either side."""
-        name = check_zodiac("sidereal", ayanamsa)
+        name = check_zodiac("sidereal", ayanamsa) or DEFAULT_AYANAMSA
         when = self._covered(moment, rate_step_days)
         return self._sidereal(name).at(*self._frames(when.jd_tdb, when.jd_tt, rate_step_days))
 
@@ -211,7 +211,8 @@ class PlanetaryPositions:
         return self._at_tdb(jd_tdb, jd_tt, bodies, rate_step_days, check_zodiac(zodiac, ayanamsa))[0]
 
     def _frames(self, jd_tdb: float, jd_tt: float, step: float) -> tuple[Frame, Frame, Frame]:
-        return tuple(Frame(jd_tdb + d, jd_tt + d, *true_of_date_frame(jd_tt + d)) for d in (0.0, -step, step))
+        now, minus, plus = (Frame(jd_tdb + d, jd_tt + d, *true_of_date_frame(jd_tt + d)) for d in (0.0, -step, step))
+        return now, minus, plus
 
     def _sidereal(self, name: str) -> SiderealZodiac:
         zodiac = self._zodiacs.get(name)
@@ -225,6 +226,8 @@ class PlanetaryPositions:
         that ayanamsa."""
         routes, body_specs = self._routes.at(jd_tdb)
         now, minus, plus = self._frames(jd_tdb, jd_tt, rate_step_days)
+        planets: Sequence[str]
+        points: Sequence[str]
         if bodies is BODIES:
             planets, points = self._all_bodies, ()
         else:

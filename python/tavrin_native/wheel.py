@@ -111,7 +111,7 @@ def spread(longitudes: list[float], min_gap: float = MIN_GAP) -> list[float]:
                 break
             merged_total, merged_count = total + total2, count + count2
             groups[-2:] = [[merged_total, merged_count, merged_total / merged_count - (merged_count - 1) * gap / 2.0]]
-    shown = [start + k * gap for _, count, start in groups for k in range(count)]
+    shown = [start + k * gap for _, count, start in groups for k in range(int(count))]
     out = [0.0] * n
     for k, value in enumerate(shown):
         out[order[(first + k) % n]] = value % 360.0

@@ -27,7 +27,7 @@ gravitational deflection by the Sun and annual aberration."""
 
 import math
 from collections.abc import Sequence
-from typing import NamedTuple
+from typing import Any, NamedTuple
 
 import _tavrin_native as native
 
@@ -137,7 +137,7 @@ class Evaluators:
 
     def __init__(self, ephemeris) -> None:
         self._ephemeris = ephemeris
-        self._whole: dict[str, object] = {}
+        self._whole: dict[tuple[str, str], object] = {}
 
     def get(self, kind: str, name: str, start: float, end: float):
         build = getattr(self._ephemeris, kind)
@@ -160,6 +160,7 @@ class SiderealZodiac:
         self.name = name
         self._evaluators = evaluators
         reference = _STAR_REFERENCES.get(name)
+        self._star: Any
         if reference is None:
             self._star = None
         elif reference == "Spica":
@@ -202,9 +203,9 @@ def lunar_points(names: Sequence[str], evaluators: Evaluators, now: Frame, minus
             out[name] = (longitude, latitude, math.nan, speed)
     if "True Node" in names or "Osculating Apogee" in names:
         moon = evaluators.get("geocentric", "Moon", minus.jd_tdb, plus.jd_tdb)
-        arguments = []
-        for frame in (now, minus, plus):
-            arguments += [moon.evaluate(frame.jd_tdb), frame.rotation, frame.obliquity]
-        node, apogee = native.osculating_lunar_points(*arguments[:3], step_days, *arguments[3:])
+        node, apogee = native.osculating_lunar_points(
+            moon.evaluate(now.jd_tdb), now.rotation, now.obliquity, step_days,
+            moon.evaluate(minus.jd_tdb), minus.rotation, minus.obliquity,
+            moon.evaluate(plus.jd_tdb), plus.rotation, plus.obliquity)
         out["True Node"], out["Osculating Apogee"] = node, apogee
     return out
