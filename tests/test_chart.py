@@ -47,8 +47,8 @@ def test_cusps_and_angles_against_swisseph(capsys, system, date):
 
 def test_json_document(capsys):
     document = chart_document(capsys, "--date", "2024-03-20T16:30:00+02:00", "--lat", "48.8567", "--lon", "2.3508")
-    assert list(document) == ["utc", "jd_ut", "jd_tt", "latitude", "longitude", "house_system", "kernel",
-                              "kernel_paths", "angles", "cusps", "bodies"]
+    assert list(document) == ["utc", "jd_ut", "jd_tt", "latitude", "longitude", "house_system", "zodiac",
+                              "ayanamsa", "kernel", "kernel_paths", "angles", "cusps", "bodies", "aspects"]
     assert document["kernel"] == "DE440"
     assert document["utc"] == "2024-03-20T14:30:00.000Z"
     assert (document["latitude"], document["longitude"], document["house_system"]) == (48.8567, 2.3508, "P")
@@ -84,7 +84,8 @@ def test_table_for_people(capsys):
     cusp_lines = lines[lines.index("house  cusp") + 1:][:12]
     assert [line.split()[0] for line in cusp_lines] == [str(k) for k in range(1, 13)]
     assert all(line.split()[1].endswith("00'") for line in cusp_lines)  # whole signs begin at 0 degrees
-    bodies = {line.split()[0]: line for line in lines[lines.index("house  cusp") + 14:]}
+    rest = lines[lines.index("house  cusp") + 14:]
+    bodies = {line.split()[0]: line for line in rest[:rest.index("")]}  # the aspects follow a blank line
     # On 2024-03-20 the Sun has just entered Aries.
     assert "0°28' Aries" in bodies["Sun"] and 1 <= int(bodies["Sun"].split()[-1]) <= 12
 

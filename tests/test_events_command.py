@@ -134,7 +134,7 @@ def test_events_as_json(capsys, year):
     captured = capsys.readouterr()
     document = json.loads(captured.out)
     assert captured.err == ""
-    assert list(document) == ["from", "to", "kernel", "kernel_paths", "events"]
+    assert list(document) == ["from", "to", "kernel", "kernel_paths", "zodiac", "ayanamsa", "events"]
     assert document["kernel"] == "DE421" and len(document["events"]) == len(year)
     for item, event in zip(document["events"], year):
         expected = {"event", "body", "utc", "jd_tt", "longitude"} | ({"sign"} if event.event == "ingress" else set())

@@ -2,6 +2,7 @@
 program, the time layer, the kernel set-up, the public functions behind each
 command and loaders for the data the native module needs."""
 
+from .aspects import Aspect
 from .calendar import CivilTime
 from .chart import Angles, Chart, Placement, calculate_chart
 from .eclipses import Eclipse, find_eclipses
@@ -13,10 +14,13 @@ from .nutation_tables import nutation_2000a_tables, register_nutation_tables
 from .positions import PlanetaryPositions, Position
 from .stars import BrightStar, star_named
 from .formatting import TimeFormat
+from .zodiac import Ayanamsa
 from .timescale import Instant, delta_t, instant, instant_from_tt, instant_from_ut1, parse_date, ut1_minus_utc
 
 __all__ = [
     "Angles",
+    "Aspect",
+    "Ayanamsa",
     "BrightStar",
     "Chart",
     "CivilTime",

@@ -1,8 +1,11 @@
 """A chart of one moment and place: the apparent positions of the Sun, Moon
-and planets, the angles (ascendant, MC, vertex, east point), the twelve house
-cusps of one house system and the house of each body.
+and planets (and, on request, the Moon's nodes and apogees), the angles
+(ascendant, MC, vertex, east point), the twelve house cusps of one house
+system, the house of each body and the aspects between the bodies.
 
-Longitudes are in the true ecliptic and equinox of date. The Earth's rotation
+Longitudes are in the true ecliptic and equinox of date, or sidereal: then
+the positions, angles and cusps all subtract the ayanamsa of date (whole
+sign houses start at the sidereal sign of the sidereal ascendant). The Earth's rotation
 (local sidereal time, hence the angles and cusps) follows UT1; the nutation,
 obliquity and positions follow TT and TDB, all from the package's time layer."""
 
@@ -11,15 +14,22 @@ from typing import NamedTuple
 
 import _tavrin_native as native
 
+from .aspects import Aspect, aspect_orbs, find_aspects
 from .calendar import CivilTime
+from .ephemeris import borrowed_or_opened
 from .positions import PlanetaryPositions
 from .timescale import instant
+from .zodiac import BODIES, Ayanamsa, canonical_body, check_zodiac
 
 HOUSE_SYSTEMS = {"P": "Placidus", "K": "Koch", "O": "Porphyry", "R": "Regiomontanus", "C": "Campanus",
                  "E": "Equal", "W": "Whole sign", "B": "Alcabitius", "M": "Morinus", "X": "Meridian",
                  "T": "Polich-Page", "V": "Vehlow equal", "D": "Equal from the MC", "S": "Sripati"}
 
 _PLACIDUS_UNDEFINED = "placidus semi-arc event out of domain"
+
+# Systems whose cusps follow from the ascendant and MC alone: in a sidereal
+# chart they are drawn from the sidereal angles (whole signs are sidereal signs).
+_FROM_ANGLES = frozenset("OEWVDS")
 
 
 class Angles(NamedTuple):
@@ -53,6 +63,15 @@ class Chart(NamedTuple):
     bodies: tuple[Placement, ...]
     kernel: str  # name of the kernels of the positions, such as "DE440"
     kernel_paths: tuple[str, ...]
+    zodiac: str = "tropical"  # or "sidereal": longitudes, angles and cusps less the ayanamsa
+    ayanamsa: Ayanamsa | None = None  # of a sidereal chart
+    aspects: tuple[Aspect, ...] = ()
+
+    def to_svg(self) -> str:
+        """The chart wheel as a standalone SVG document (see `wheel`)."""
+        from .wheel import chart_svg
+
+        return chart_svg(self)
 
 
 def house_of(longitude: float, cusps) -> int:
@@ -85,26 +104,48 @@ def _cusps(angles: Angles, latitude: float, house_system: str) -> tuple[float, .
             "Whole sign (W)") from None
 
 
+def _sidereal(angles: Angles, cusps: tuple[float, ...], latitude: float, house_system: str,
+              ayanamsa: float) -> tuple[Angles, tuple[float, ...]]:
+    """Angles and cusps of a tropical chart carried to the sidereal zodiac."""
+    sidereal = angles._replace(**{key: (getattr(angles, key) - ayanamsa) % 360.0
+                                  for key in ("asc", "mc", "vertex", "east_point")})
+    if house_system in _FROM_ANGLES:
+        return sidereal, _cusps(sidereal, latitude, house_system)
+    return sidereal, tuple((cusp - ayanamsa) % 360.0 for cusp in cusps)
+
+
 def calculate_chart(moment, latitude: float, longitude: float, house_system: str = "P", kernel=None,
-                    calendar: str = "auto") -> Chart:
+                    calendar: str = "auto", bodies=None, zodiac: str = "tropical", ayanamsa: str | None = None,
+                    orbs: dict[str, float] | None = None, minor_aspects: bool = False) -> Chart:
     """The chart at a moment (as `instant` reads it, text in `calendar`) for
     a place (degrees, north and east positive), under one house system (a
     key of HOUSE_SYSTEMS). `kernel` is a kernel path or name, a list of
-    them, or an open `Ephemeris` (default: JPL DE440). Raises ValueError for
-    a place or a date the ephemeris does not cover, and where the house
+    them, an open `Ephemeris` or an open `PlanetaryPositions` (default: JPL
+    DE440). `bodies` names the bodies and points (any case; default the ten
+    bodies); `zodiac` is "tropical" or "sidereal" with an ayanamsa (default
+    lahiri). The aspects are the major ones, with the minor ones when
+    `minor_aspects`, within the default orbs changed by `orbs` (aspect name
+    to degrees). Raises ValueError for a place or a date the ephemeris does
+    not cover, for unknown names or orbs out of range, and where the house
     system is undefined (Placidus at polar latitudes)."""
     if house_system not in HOUSE_SYSTEMS:
         raise ValueError(f"unknown house system {house_system!r}: use one of {', '.join(HOUSE_SYSTEMS)}")
     _check_place(latitude, longitude)
+    name = check_zodiac(zodiac, ayanamsa)
+    chosen = BODIES if bodies is None else tuple(dict.fromkeys(canonical_body(body) for body in bodies))
+    limits = aspect_orbs(orbs, minor_aspects)
     when = instant(moment, calendar)
-    with PlanetaryPositions(kernel, calendar) as ephemeris:
-        positions = ephemeris.at(when)
+    with borrowed_or_opened(kernel, PlanetaryPositions) as ephemeris:
+        positions, sidereal = ephemeris.in_zodiac(when, chosen, zodiac=zodiac, ayanamsa=name)
     # The positions registered the nutation tables the sidereal time needs.
     armc, obliquity, _dpsi, mc, asc, vertex, east_point = native.reduce_local_angles(
         when.jd_ut1, when.jd_tt, latitude, longitude)
     angles = Angles(asc, mc, vertex, east_point, armc, obliquity)
     cusps = _cusps(angles, latitude, house_system)
-    bodies = tuple(Placement(p.body, p.longitude, p.latitude, p.distance_km, p.speed, p.retrograde,
-                             house_of(p.longitude, cusps)) for p in positions)
-    return Chart(when.utc, when.jd_ut1, when.jd_tt, latitude, longitude, house_system, angles, cusps, bodies,
-                 ephemeris.ephemeris.name, tuple(ephemeris.ephemeris.paths))
+    if sidereal is not None:
+        angles, cusps = _sidereal(angles, cusps, latitude, house_system, sidereal.degrees)
+    placements = tuple(Placement(p.body, p.longitude, p.latitude, p.distance_km, p.speed, p.retrograde,
+                                 house_of(p.longitude, cusps)) for p in positions)
+    return Chart(when.utc, when.jd_ut1, when.jd_tt, latitude, longitude, house_system, angles, cusps, placements,
+                 ephemeris.ephemeris.name, tuple(ephemeris.ephemeris.paths), zodiac, sidereal,
+                 find_aspects(placements, limits))

@@ -1,10 +1,12 @@
 """Sign ingresses, stations and lunar phases over a span of time.
 
 Longitudes are the apparent geocentric ones of `PlanetaryPositions` (true
-ecliptic and equinox of date), which gives longitude and speed of every body
-in one call. The span is sampled in TT at a fixed step; each sign change of a
-crossing between two samples is refined with the module's Brent root finder,
-and the event's TT time becomes UTC through the package's time layer."""
+ecliptic and equinox of date, or sidereal: tropical less the ayanamsa of
+date, so that ingresses are crossings of the sidereal signs), which gives
+longitude and speed of every body and point in one call. The span is sampled
+in TT at a fixed step; each sign change of a crossing between two samples is
+refined with the module's Brent root finder, and the event's TT time becomes
+UTC through the package's time layer."""
 
 import math
 from typing import Callable, NamedTuple, Sequence
@@ -15,6 +17,7 @@ from .ephemeris import LIGHT_TIME_MARGIN_DAYS, borrowed_or_opened
 from .calendar import CivilTime
 from .formatting import SIGNS, TimeFormat
 from .positions import BODIES, PlanetaryPositions
+from .zodiac import ALL_BODIES, check_zodiac, select_bodies
 from .progress import Progress
 from .timescale import instant, instant_from_tt, tdb_from_tt
 
@@ -23,7 +26,9 @@ STATION_BODIES = BODIES[2:]  # Mercury to Pluto
 
 # One day keeps every crossing alone between two samples: the Moon moves at
 # most about 15.4 degrees a day, under half a sign, and ahead of the Sun by
-# under 90 degrees.
+# under 90 degrees; the osculating apogee, the fastest point, between -3.6
+# and +6.3 degrees a day (a boundary crossed and crossed back within one
+# day by a point that turns there is not seen).
 SCAN_STEP_DAYS = 1.0
 # Brent stops once the residual (degrees, or degrees per day for stations) or
 # the bracket (days) is below this: far under a millisecond for every body.
@@ -46,18 +51,9 @@ class SkyEvent(NamedTuple):
 
 
 def body_names(names: Sequence[str] | None) -> tuple[str, ...]:
-    """Canonical body names, in the package's order, from names given in any
-    case; None means all ten."""
-    if not names:
-        return BODIES
-    known = {body.lower(): body for body in BODIES}
-    chosen = set()
-    for name in names:
-        body = known.get(name.strip().lower())
-        if body is None:
-            raise ValueError(f"unknown body {name!r}: expected one of {', '.join(BODIES)}")
-        chosen.add(body)
-    return tuple(body for body in BODIES if body in chosen)
+    """Canonical body and point names, in the package's order, from names
+    given in any case; None means the ten bodies."""
+    return select_bodies(names)
 
 
 def _wrap180(x: float) -> float:
@@ -67,11 +63,13 @@ def _wrap180(x: float) -> float:
 class _Sky:
     """Apparent longitudes and speeds by body at TT Julian days."""
 
-    def __init__(self, positions: PlanetaryPositions):
+    def __init__(self, positions: PlanetaryPositions, zodiac: str = "tropical", ayanamsa: str | None = None):
         self._positions = positions
+        self._zodiac = zodiac
+        self._ayanamsa = ayanamsa
 
     def at(self, jd_tt: float, bodies: Sequence[str]) -> dict[str, tuple[float, float]]:
-        rows = self._positions.at_tdb(tdb_from_tt(jd_tt), jd_tt, bodies)
+        rows = self._positions.at_tdb(tdb_from_tt(jd_tt), jd_tt, bodies, zodiac=self._zodiac, ayanamsa=self._ayanamsa)
         return {p.body: (p.longitude, p.speed) for p in rows}
 
 
@@ -117,15 +115,18 @@ def _phase_crossing(e1: float, e2: float) -> int | None:
 
 
 def find_events(start, end, bodies: Sequence[str] | None = None, kernel=None, progress: Progress | None = None,
-                calendar: str = "auto") -> list[SkyEvent]:
-    """Every sign ingress of the chosen bodies (default: all ten), station of
-    Mercury to Pluto and, when the Moon is chosen, lunar phase in
-    [start, end), sorted by time. `start` and `end` are moments as `instant`
-    reads them (text in `calendar`); `kernel` is a kernel path or name, a
-    list of them, an `Ephemeris` or a `PlanetaryPositions` (default: JPL
-    DE440); `progress` receives the fraction of the span done. The end must
-    come after the start."""
+                calendar: str = "auto", zodiac: str = "tropical", ayanamsa: str | None = None) -> list[SkyEvent]:
+    """Every sign ingress of the chosen bodies and points (default: the ten
+    bodies), station of Mercury to Pluto and, when the Moon is chosen, lunar
+    phase in [start, end), sorted by time. `start` and `end` are moments as
+    `instant` reads them (text in `calendar`); `kernel` is a kernel path or
+    name, a list of them, an `Ephemeris` or a `PlanetaryPositions` (default:
+    JPL DE440); `progress` receives the fraction of the span done. In the
+    sidereal `zodiac` (with an ayanamsa, default lahiri) the ingresses are
+    into sidereal signs and the longitudes sidereal. The end must come after
+    the start."""
     chosen = body_names(bodies)
+    name = check_zodiac(zodiac, ayanamsa)
     dates = TimeFormat(calendar)
     first, last = instant(start, calendar), instant(end, calendar)
     dates.check_span(first, last)
@@ -136,14 +137,14 @@ def find_events(start, end, bodies: Sequence[str] | None = None, kernel=None, pr
         positions.ephemeris.require(first.jd_tdb - margin - LIGHT_TIME_MARGIN_DAYS, dates.date_label(first.utc),
                                     calendar)
         positions.ephemeris.require(last.jd_tdb + margin, dates.date_label(last.utc), calendar)
-        events = _scan(_Sky(positions), chosen, first.jd_tt, last.jd_tt, progress)
+        events = _scan(_Sky(positions, zodiac, name), chosen, first.jd_tt, last.jd_tt, progress)
     events.sort(key=lambda e: e.jd_tt)
     return events
 
 
 def _scan(sky: _Sky, chosen: tuple[str, ...], t0: float, t1: float, progress: Progress | None) -> list[SkyEvent]:
     phases = "Moon" in chosen
-    sampled = tuple(b for b in BODIES if b in chosen or (phases and b == "Sun"))
+    sampled = tuple(b for b in ALL_BODIES if b in chosen or (phases and b == "Sun"))
     found = []
     if t1 <= t0:
         return found

@@ -4,7 +4,8 @@ Maps the kernels' catalogues to the segment routes of the native planetary
 evaluator, takes TDB and TT from the package's time layer, and builds the
 rotation from the kernel frame (ICRF) to the true equator and equinox of date
 from the IAU 2006 precession angles and the module's nutation and mean
-obliquity."""
+obliquity. The Moon's nodes and apogees (see `zodiac`) are served by name
+beside the bodies, and every result may be given in the sidereal zodiac."""
 
 import bisect
 import math
@@ -18,8 +19,8 @@ from .ephemeris import (LIGHT_TIME_MARGIN_DAYS, Ephemeris, Segment, Spec, body_c
 from .formatting import TimeFormat
 from .nutation_tables import ensure_nutation_tables
 from .timescale import J2000, instant
-
-BODIES = ("Sun", "Moon", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto")
+from .zodiac import (BODIES, DEFAULT_AYANAMSA, POINT_SET, Ayanamsa, Evaluators, Frame, SiderealZodiac,
+                     canonical_body, check_zodiac, lunar_points)
 
 # (target, center) of the segment behind each route of the evaluator, by role:
 # Sun; Earth-Moon barycentre; Earth and Moon about it; Mercury and Venus,
@@ -42,9 +43,9 @@ Matrix = tuple[Row, Row, Row]
 
 class Position(NamedTuple):
     body: str
-    longitude: float  # degrees in [0, 360), true ecliptic and equinox of date
+    longitude: float  # degrees in [0, 360), true ecliptic and equinox of date (or sidereal)
     latitude: float  # degrees
-    distance_km: float
+    distance_km: float  # NaN for the mean node and apogee
     speed: float  # degrees of longitude per day
     retrograde: bool
 
@@ -149,6 +150,8 @@ class PlanetaryPositions:
             self.close()
             raise
         self._all_bodies = list(BODIES)
+        self._zodiacs: dict[str, SiderealZodiac] = {}
+        self._evaluators = Evaluators(self.ephemeris)
 
     def close(self) -> None:
         if self._owns_ephemeris:
@@ -160,10 +163,36 @@ class PlanetaryPositions:
     def __exit__(self, *exc: object) -> None:
         self.close()
 
-    def at(self, moment, bodies: Sequence[str] = BODIES, rate_step_days: float = 1.0 / 24.0) -> list[Position]:
+    def at(self, moment, bodies: Sequence[str] = BODIES, rate_step_days: float = 1.0 / 24.0,
+           zodiac: str = "tropical", ayanamsa: str | None = None) -> list[Position]:
         """Positions at a moment (a datetime, UTC when naive; an ISO-8601
-        text; a `CivilTime` or an `Instant`); the speed is the central
-        difference of apparent longitudes one step either side."""
+        text; a `CivilTime` or an `Instant`) of the bodies and points named
+        (any case; see `zodiac.ALL_BODIES`), in that order; the speed is the
+        central difference of apparent longitudes one step either side.
+        `zodiac` is "tropical" or "sidereal", with an ayanamsa of
+        `zodiac.AYANAMSAS` (default lahiri) for the sidereal one."""
+        return self.in_zodiac(moment, bodies, rate_step_days, zodiac, ayanamsa)[0]
+
+    def in_zodiac(self, moment, bodies: Sequence[str] = BODIES, rate_step_days: float = 1.0 / 24.0,
+                  zodiac: str = "tropical", ayanamsa: str | None = None) -> tuple[list[Position], Ayanamsa | None]:
+        """As `at`, with the ayanamsa of a sidereal result (None for a
+        tropical one)."""
+        name = check_zodiac(zodiac, ayanamsa)
+        if bodies is not BODIES:
+            bodies = [canonical_body(body) for body in bodies]
+        when = self._covered(moment, rate_step_days)
+        return self._at_tdb(when.jd_tdb, when.jd_tt, bodies, rate_step_days, name)
+
+    def ayanamsa_at(self, moment, ayanamsa: str | None = None, rate_step_days: float = 1.0 / 24.0) -> Ayanamsa:
+        """The true ayanamsa (default lahiri) at a moment, with its speed over
+        one step either side."""
+        name = check_zodiac("sidereal", ayanamsa) or DEFAULT_AYANAMSA
+        when = self._covered(moment, rate_step_days)
+        return self._sidereal(name).at(*self._frames(when.jd_tdb, when.jd_tt, rate_step_days))
+
+    def _covered(self, moment, rate_step_days: float):
+        """The instant of a moment, refused unless the kernels cover it with
+        its light time and speed steps."""
         when = instant(moment, self.calendar)
         jd_tdb = when.jd_tdb
         covers = self.ephemeris.covers
@@ -173,16 +202,49 @@ class PlanetaryPositions:
             self.ephemeris.require(jd_tdb, label, self.calendar)
             raise ValueError(f"{label} is too close to the edge of the ephemeris for light time and speeds "
                              f"({self.ephemeris.coverage_text(self.calendar)})")
-        return self.at_tdb(jd_tdb, when.jd_tt, bodies, rate_step_days)
+        return when
 
     def at_tdb(self, jd_tdb: float, jd_tt: float, bodies: Sequence[str] = BODIES,
-               rate_step_days: float = 1.0 / 24.0) -> list[Position]:
+               rate_step_days: float = 1.0 / 24.0, zodiac: str = "tropical",
+               ayanamsa: str | None = None) -> list[Position]:
+        """As `at` at TDB and TT Julian days, for canonical names."""
+        return self._at_tdb(jd_tdb, jd_tt, bodies, rate_step_days, check_zodiac(zodiac, ayanamsa))[0]
+
+    def _frames(self, jd_tdb: float, jd_tt: float, step: float) -> tuple[Frame, Frame, Frame]:
+        now, minus, plus = (Frame(jd_tdb + d, jd_tt + d, *true_of_date_frame(jd_tt + d)) for d in (0.0, -step, step))
+        return now, minus, plus
+
+    def _sidereal(self, name: str) -> SiderealZodiac:
+        zodiac = self._zodiacs.get(name)
+        if zodiac is None:
+            zodiac = self._zodiacs[name] = SiderealZodiac(name, self._evaluators)
+        return zodiac
+
+    def _at_tdb(self, jd_tdb: float, jd_tt: float, bodies: Sequence[str], rate_step_days: float,
+                ayanamsa: str | None) -> tuple[list[Position], Ayanamsa | None]:
+        """The positions in the zodiac of `ayanamsa` (None: tropical), with
+        that ayanamsa."""
         routes, body_specs = self._routes.at(jd_tdb)
-        rotation, obliquity = true_of_date_frame(jd_tt)
-        minus_rotation, minus_obliquity = true_of_date_frame(jd_tt - rate_step_days)
-        plus_rotation, plus_obliquity = true_of_date_frame(jd_tt + rate_step_days)
+        now, minus, plus = self._frames(jd_tdb, jd_tt, rate_step_days)
+        planets: Sequence[str]
+        points: Sequence[str]
+        if bodies is BODIES:
+            planets, points = self._all_bodies, ()
+        else:
+            planets = [body for body in bodies if body not in POINT_SET]
+            points = [body for body in bodies if body in POINT_SET]
         rows = self.evaluator.evaluate_all_planets_apparent_with_speed(
-            self._all_bodies if bodies is BODIES else list(bodies), routes, body_specs, jd_tdb, obliquity, rotation,
-            rate_step_days, jd_tdb - rate_step_days, minus_obliquity, minus_rotation, jd_tdb + rate_step_days,
-            plus_obliquity, plus_rotation)
-        return [_new_record(Position, row) for row in rows]
+            planets, routes, body_specs, jd_tdb, now.obliquity, now.rotation, rate_step_days, minus.jd_tdb,
+            minus.obliquity, minus.rotation, plus.jd_tdb, plus.obliquity, plus.rotation) if planets else []
+        if points:
+            found = {row[0]: row for row in rows}
+            for name, (longitude, latitude, distance, speed) in lunar_points(
+                    points, self._evaluators, now, minus, plus, rate_step_days).items():
+                found[name] = (name, longitude, latitude, distance, speed, speed < 0.0)
+            rows = [found[body] for body in bodies]
+        if ayanamsa is None:
+            return [_new_record(Position, row) for row in rows], None
+        value = self._sidereal(ayanamsa).at(now, minus, plus)
+        return [Position(body, (longitude - value.degrees) % 360.0, latitude, distance, speed - value.speed,
+                         speed - value.speed < 0.0)
+                for body, longitude, latitude, distance, speed, _ in rows], value

@@ -1,11 +1,15 @@
-"""``tavrin-native chart``: positions, angles, house cusps and houses of one
-moment and place."""
+"""``tavrin-native chart``: positions, angles, house cusps, houses and
+aspects of one moment and place, and the chart wheel as an SVG picture."""
 
+from ..aspects import ASPECTS, MAJOR_ASPECTS, MAX_ORB, parse_orb
 from ..chart import HOUSE_SYSTEMS, calculate_chart
+from ..wheel import check_writable, write_svg
 from ..formatting import degrees_minutes, sign_degrees_minutes, signed_degrees_minutes, site
 from .common import (DATE_HELP, add_json_option, add_kernel_option, add_time_options, calendar_key, print_json,
                      read_date, time_format)
 from .positions import position_item
+from .zodiac_options import (add_body_options, add_zodiac_options, chosen_ayanamsa, chosen_bodies, zodiac_keys,
+                             zodiac_title)
 
 
 def format_chart(chart, fmt) -> list[str]:
@@ -13,7 +17,7 @@ def format_chart(chart, fmt) -> list[str]:
     lines = [
         f"Chart for {fmt.label(chart.utc)} at {site(chart.latitude, chart.longitude)}, "
         f"{HOUSE_SYSTEMS[chart.house_system]} houses",
-        f"true ecliptic and equinox of date; ephemeris: {chart.kernel} ({', '.join(chart.kernel_paths)})",
+        f"{zodiac_title(chart.ayanamsa)}; ephemeris: {chart.kernel} ({', '.join(chart.kernel_paths)})",
         "",
         f"{'Ascendant':<11} {sign_degrees_minutes(a.asc)}",
         f"{'MC':<11} {sign_degrees_minutes(a.mc)}",
@@ -25,12 +29,19 @@ def format_chart(chart, fmt) -> list[str]:
         "house  cusp",
     ]
     lines += [f"{k:>5}  {sign_degrees_minutes(cusp)}" for k, cusp in enumerate(chart.cusps, start=1)]
-    lines += ["", f"{'body':<8} {'longitude':<20} {'latitude':>9} {'speed (\u00b0/day)':>15}  house"]
+    width = max([8, *(len(b.body) for b in chart.bodies)])
+    lines += ["", f"{'body':<{width}} {'longitude':<20} {'latitude':>9} {'speed (\u00b0/day)':>15}  house"]
     for b in chart.bodies:
         mark = "R" if b.retrograde else " "
-        lines.append(f"{b.body:<8} {sign_degrees_minutes(b.longitude):<18} {mark} "
+        lines.append(f"{b.body:<{width}} {sign_degrees_minutes(b.longitude):<18} {mark} "
                      f"{signed_degrees_minutes(b.latitude):>9} {b.speed:>+15.4f}"
                      f"  {b.house:>5}")
+    if chart.aspects:
+        pair = max(len(a.a) + len(a.b) for a in chart.aspects) + 3
+        lines += ["", f"{'aspect':<{pair + 15}} {'orb':>6}"]
+        for a in chart.aspects:
+            lines.append(f"{a.a + ' - ' + a.b:<{pair}} {a.aspect:<14} {degrees_minutes(a.orb):>6}  "
+                         f"{'applying' if a.applying else 'separating'}")
     return lines
 
 
@@ -44,19 +55,28 @@ def chart_document(chart, fmt) -> dict:
         "latitude": chart.latitude,
         "longitude": chart.longitude,
         "house_system": chart.house_system,
+        **zodiac_keys(chart.ayanamsa),
         "kernel": chart.kernel,
         "kernel_paths": list(chart.kernel_paths),
         "angles": {"asc": a.asc, "mc": a.mc, "vertex": a.vertex, "east_point": a.east_point, "armc": a.armc,
                    "obliquity": a.obliquity},
         "cusps": list(chart.cusps),
         "bodies": [{**position_item(b), "house": b.house} for b in chart.bodies],
+        "aspects": [{"a": a.a, "b": a.b, "aspect": a.aspect, "angle": a.angle, "orb": a.orb, "applying": a.applying}
+                    for a in chart.aspects],
     }
 
 
 def run(args) -> int:
     fmt = time_format(args)
+    bodies, ayanamsa = chosen_bodies(args), chosen_ayanamsa(args)
+    orbs = dict(parse_orb(text) for text in args.orb or ())
+    if args.svg is not None:
+        check_writable(args.svg)
     chart = calculate_chart(read_date(args, args.date), args.lat, args.lon, args.house_system, args.kernel,
-                            args.calendar)
+                            args.calendar, bodies, args.zodiac, ayanamsa, orbs, args.minor_aspects)
+    if args.svg is not None:
+        write_svg(chart, args.svg)
     if args.json:
         print_json(chart_document(chart, fmt))
     else:
@@ -71,8 +91,17 @@ def add_command(subparsers) -> None:
     parser.add_argument("--lat", type=float, required=True, help="geographic latitude in degrees, north positive")
     parser.add_argument("--lon", type=float, required=True, help="geographic longitude in degrees, east positive")
     parser.add_argument("--house-system", choices=tuple(HOUSE_SYSTEMS), default="P",
-                        help="P Placidus (default), K Koch, O Porphyry, R Regiomontanus, C Campanus, "
-                             "E Equal, W Whole sign")
+                        help=", ".join(f"{code} {name}" for code, name in HOUSE_SYSTEMS.items())
+                        + " (default: P; Placidus is undefined at polar latitudes)")
+    add_body_options(parser)
+    add_zodiac_options(parser)
+    parser.add_argument("--minor-aspects", action="store_true",
+                        help="add the minor aspects: " + ", ".join(a for a in ASPECTS if a not in MAJOR_ASPECTS))
+    parser.add_argument("--orb", action="append", metavar="ASPECT=DEG",
+                        help="change one aspect's orb (degrees, above 0 and at most "
+                             f"{MAX_ORB:g}; repeatable); defaults: "
+                             + ", ".join(f"{name} {orb:g}" for name, (_, orb) in ASPECTS.items()))
+    parser.add_argument("--svg", metavar="FILE", help="also draw the chart wheel into this SVG file")
     add_time_options(parser)
     add_kernel_option(parser)
     add_json_option(parser)
