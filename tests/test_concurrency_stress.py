@@ -34,17 +34,21 @@ def hammer(workers, seconds=SECONDS):
     `seconds` have passed; each receives the thread's iteration number. The
     first exception of any thread is re-raised here; a thread that does not
     finish in time fails the test."""
-    deadline = time.monotonic() + seconds
-    start = threading.Barrier(len(workers))
+    deadline = [0.0]
+    # The run time counts from the moment every thread is ready, and each
+    # thread works at least once, however loaded the machine is.
+    start = threading.Barrier(len(workers), action=lambda: deadline.__setitem__(0, time.monotonic() + seconds))
     errors = []
     iterations = [0] * len(workers)
 
     def run(index, work):
         try:
             start.wait(timeout=JOIN_GRACE)
-            while time.monotonic() < deadline and not errors:
+            while not errors:
                 work(iterations[index])
                 iterations[index] += 1
+                if time.monotonic() >= deadline[0]:
+                    break
         except BaseException as error:  # noqa: BLE001 (reported below)
             errors.append(error)
 
