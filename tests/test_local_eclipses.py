@@ -153,7 +153,8 @@ def test_command_table_and_json(capsys):
             "--elevation", "140"]
     assert cli.main(argv) == 0
     lines = capsys.readouterr().out.splitlines()
-    assert lines[0] == "Eclipses seen from 32°47' N, 96°48' W, elevation 140 m; times in UTC (Universal Time before 1972)"
+    assert lines[0] == ("Eclipses seen from 32°47' N, 96°48' W, elevation 140 m; "
+                        "times in UTC (Universal Time before 1972)")
     assert "lunar eclipse, penumbral: magnitude 0.9557" in lines
     assert "solar eclipse, total here: magnitude 1.0152, obscuration 1.0000" in lines
     assert lines[-3].split() == ["maximum", "2024-04-08", "18:42:39", "Sun", "+64°37'"]

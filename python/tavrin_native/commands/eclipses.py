@@ -154,10 +154,11 @@ def add_command(subparsers) -> None:
     parser.add_argument("--from", dest="start", required=True, help=DATE_HELP + "; the first date searched")
     parser.add_argument("--to", dest="end", required=True, help=DATE_HELP + "; the search ends before it")
     parser.add_argument("--kind", choices=KINDS, default="both", help="solar, lunar or both (default)")
-    parser.add_argument("--lat", type=float,
+    parser.add_argument("--lat", type=float, metavar="DEG",
                         help="geodetic latitude of a place, -90 to 90 degrees, north positive: with --lon, list "
                              "only the eclipses seen there, with their local circumstances")
-    parser.add_argument("--lon", type=float, help="longitude of the place, -180 up to 360 degrees, east positive")
+    parser.add_argument("--lon", type=float, metavar="DEG",
+                        help="longitude of the place, -180 up to 360 degrees, east positive")
     low, high = ELEVATION_RANGE_M
     parser.add_argument("--elevation", type=float, metavar="M",
                         help=f"height of the place above the WGS-84 ellipsoid, {low:g} to {high:g} m (default: 0)")
