@@ -5,7 +5,7 @@ from __future__ import annotations
 import collections.abc
 import numpy
 import typing
-__all__: list[str] = ['ChebyshevEvaluator', 'CubicSmoothingSpline', 'Event', 'EventType', 'FixedStarEvaluator', 'HeliacalEvent', 'HeliacalPhase', 'HeliacalPhases', 'IEvaluator', 'LagrangeEvaluator', 'LolaPointCloud', 'Mat3', 'MaxPerBin', 'NativePckKernelHandle', 'NativePlanetaryEvaluator', 'NativeSpeculumPoint', 'NativeSpkKernelHandle', 'NegateEvaluator', 'NutationEpochCache', 'OccultationEvent', 'PenumbralClearanceScan', 'PenumbralClearanceScanner', 'PenumbralEnvelopeCandidate', 'PiecewiseEvaluator', 'Point2D', 'RelativeEvaluator', 'SearchPool', 'SearchResult', 'SkyPlanePaBinMaxima', 'SkyPlaneProjection', 'SphericalCoords', 'SpkSegmentEvaluator', 'SumEvaluator', 'TopocentricEvaluator', 'TtToTdbEvaluator', 'Type13Evaluator', 'Vec3', 'angular_separation', 'apparent_sidereal_time', 'apply_aberration_velocity', 'apply_frame_bias', 'arcus_visionis', 'asc_from_armc', 'ayanamsa', 'bin_by_position_angle', 'brent_minimize', 'brent_root', 'calculate_houses_cusps', 'calendar_from_jd', 'campanus_regio_sin_zenith_distance', 'cartesian_to_spherical_bulk', 'compute_placidian_arcs_matrix', 'compute_placidian_pair_arcs', 'compute_under_pole_arcs_matrix', 'compute_under_pole_pair_arcs', 'convex_hull_2d', 'cross_product_bulk', 'declination_batch', 'dot_product_bulk', 'earth_rotation_angle', 'east_point_from_armc', 'ecliptic_longitude_batch', 'ecliptic_to_equatorial', 'equatorial_to_ecliptic', 'find_aspects', 'find_aspects_to_longitude', 'find_conjunctions', 'find_extrema', 'find_heliacal_phases', 'find_ingresses', 'find_lunar_eclipses', 'find_lunar_syzygy_candidates', 'find_occultations', 'find_roots', 'find_solar_eclipses', 'find_solar_syzygy_candidates', 'find_stations', 'find_sun_at_alt', 'geodetic_to_cartesian_wgs84', 'greenwich_mean_sidereal_time', 'harmogram_compute_components', 'harmogram_intensity_components', 'harmogram_trace_batch', 'heliacal_signed_elongation', 'horner', 'jd_utc_to_et_seconds_past_j2000', 'julian_day', 'lagrange_interpolate', 'lexsort_by_bin_and_radius', 'load_naif_lsk', 'load_spk_segment_evaluator', 'longitude_difference', 'longitude_difference_batch', 'lonlat_to_vec3', 'mc_from_armc', 'mean_lunar_apogee', 'mean_lunar_node', 'mean_obliquity_p03', 'newton_safe', 'normalize_longitude_bulk', 'normalize_vectors_bulk', 'nutation_2000a', 'nutation_2000r06_series_ready', 'open_pck_kernel', 'open_spk_kernel', 'osculating_lunar_points', 'penumbral_envelope_candidates', 'penumbral_lawful_azimuth_interval', 'placidian_mundane_arc', 'placidian_required_ha', 'project_onto_plane_bulk', 'radec_to_vec3', 'ray_hull_intersection', 'read_daf_catalog', 'read_spk_chebyshev_segment_payload', 'read_spk_type13_segment_payload', 'reduce_local_angles', 'regiomontanus_pole_height', 'regiomontanus_under_pole_arc', 'rotation_matrix_apply', 'rotation_matrix_multiply', 'search_heliacal_rising', 'search_heliacal_setting', 'select_max_radius_per_bin', 'set_nutation_2000a_tables', 'solve_light_time', 'spherical_to_cartesian_bulk', 'spk_chebyshev_record', 'spk_chebyshev_record_with_derivative', 'spk_chebyshev_series_bulk_evaluate', 'spk_chebyshev_series_record', 'spk_chebyshev_series_record_with_derivative', 'spk_type13_record', 'target_topocentric_altitude', 'topocentric_pole_height', 'topocentric_under_pole_arc', 'under_pole_arc_native', 'under_pole_w', 'vec3_to_lonlat', 'vec3_to_lonlat_signed', 'vec3_to_radec', 'vertex_from_armc']
+__all__: list[str] = ['ChebyshevEvaluator', 'CubicSmoothingSpline', 'Event', 'EventType', 'FixedStarEvaluator', 'HeliacalEvent', 'HeliacalPhase', 'HeliacalPhases', 'IEvaluator', 'LagrangeEvaluator', 'LocalEclipsePhase', 'LocalLunarCircumstances', 'LocalSolarCircumstances', 'LolaPointCloud', 'Mat3', 'MaxPerBin', 'NativePckKernelHandle', 'NativePlanetaryEvaluator', 'NativeSpeculumPoint', 'NativeSpkKernelHandle', 'NegateEvaluator', 'NutationEpochCache', 'OccultationEvent', 'PenumbralClearanceScan', 'PenumbralClearanceScanner', 'PenumbralEnvelopeCandidate', 'PiecewiseEvaluator', 'Point2D', 'RelativeEvaluator', 'SearchPool', 'SearchResult', 'SkyPlanePaBinMaxima', 'SkyPlaneProjection', 'SphericalCoords', 'SpkSegmentEvaluator', 'SumEvaluator', 'TopocentricEvaluator', 'TtToTdbEvaluator', 'Type13Evaluator', 'Vec3', 'angular_separation', 'apparent_sidereal_time', 'apply_aberration_velocity', 'apply_frame_bias', 'arcus_visionis', 'asc_from_armc', 'ayanamsa', 'bin_by_position_angle', 'brent_minimize', 'brent_root', 'calculate_houses_cusps', 'calendar_from_jd', 'campanus_regio_sin_zenith_distance', 'cartesian_to_spherical_bulk', 'compute_placidian_arcs_matrix', 'compute_placidian_pair_arcs', 'compute_under_pole_arcs_matrix', 'compute_under_pole_pair_arcs', 'convex_hull_2d', 'cross_product_bulk', 'declination_batch', 'dot_product_bulk', 'earth_rotation_angle', 'east_point_from_armc', 'ecliptic_longitude_batch', 'ecliptic_to_equatorial', 'equatorial_to_ecliptic', 'find_aspects', 'find_aspects_to_longitude', 'find_conjunctions', 'find_extrema', 'find_heliacal_phases', 'find_ingresses', 'find_lunar_eclipses', 'find_lunar_syzygy_candidates', 'find_occultations', 'find_roots', 'find_solar_eclipses', 'find_solar_syzygy_candidates', 'find_stations', 'find_sun_at_alt', 'geodetic_to_cartesian_wgs84', 'greenwich_mean_sidereal_time', 'harmogram_compute_components', 'harmogram_intensity_components', 'harmogram_trace_batch', 'heliacal_signed_elongation', 'horner', 'jd_utc_to_et_seconds_past_j2000', 'julian_day', 'lagrange_interpolate', 'lexsort_by_bin_and_radius', 'load_naif_lsk', 'load_spk_segment_evaluator', 'local_lunar_eclipse_contacts', 'local_solar_eclipse_circumstances', 'longitude_difference', 'longitude_difference_batch', 'lonlat_to_vec3', 'mc_from_armc', 'mean_lunar_apogee', 'mean_lunar_node', 'mean_obliquity_p03', 'newton_safe', 'normalize_longitude_bulk', 'normalize_vectors_bulk', 'nutation_2000a', 'nutation_2000r06_series_ready', 'open_pck_kernel', 'open_spk_kernel', 'osculating_lunar_points', 'penumbral_envelope_candidates', 'penumbral_lawful_azimuth_interval', 'placidian_mundane_arc', 'placidian_required_ha', 'project_onto_plane_bulk', 'radec_to_vec3', 'ray_hull_intersection', 'read_daf_catalog', 'read_spk_chebyshev_segment_payload', 'read_spk_type13_segment_payload', 'reduce_local_angles', 'regiomontanus_pole_height', 'regiomontanus_under_pole_arc', 'rotation_matrix_apply', 'rotation_matrix_multiply', 'search_heliacal_rising', 'search_heliacal_setting', 'select_max_radius_per_bin', 'set_nutation_2000a_tables', 'solve_light_time', 'spherical_to_cartesian_bulk', 'spk_chebyshev_record', 'spk_chebyshev_record_with_derivative', 'spk_chebyshev_series_bulk_evaluate', 'spk_chebyshev_series_record', 'spk_chebyshev_series_record_with_derivative', 'spk_type13_record', 'target_topocentric_altitude', 'topocentric_pole_height', 'topocentric_under_pole_arc', 'under_pole_arc_native', 'under_pole_w', 'vec3_to_lonlat', 'vec3_to_lonlat_signed', 'vec3_to_radec', 'vertex_from_armc']
 class Vec3:
     def __init__(self, arg0: typing.SupportsFloat | typing.SupportsIndex, arg1: typing.SupportsFloat | typing.SupportsIndex, arg2: typing.SupportsFloat | typing.SupportsIndex) -> None:
         ...
@@ -325,6 +325,42 @@ class PenumbralEnvelopeCandidate:
         ...
     @property
     def xyz_itrf_km(self) -> typing.Annotated[list[float], "FixedSize(3)"]:
+        ...
+class LocalEclipsePhase:
+    @property
+    def altitude(self) -> float:
+        ...
+    @property
+    def jd_tt(self) -> float:
+        ...
+class LocalSolarCircumstances:
+    @property
+    def contacts(self) -> typing.Annotated[list[LocalEclipsePhase | None], "FixedSize(4)"]:
+        ...
+    @property
+    def magnitude(self) -> float:
+        ...
+    @property
+    def maximum(self) -> LocalEclipsePhase:
+        ...
+    @property
+    def obscuration(self) -> float:
+        ...
+    @property
+    def type(self) -> str:
+        ...
+    @property
+    def visible(self) -> bool:
+        ...
+class LocalLunarCircumstances:
+    @property
+    def contacts(self) -> typing.Annotated[list[LocalEclipsePhase | None], "FixedSize(6)"]:
+        ...
+    @property
+    def maximum(self) -> LocalEclipsePhase:
+        ...
+    @property
+    def visible(self) -> bool:
         ...
 class NativeSpeculumPoint:
     is_eastern: bool
@@ -753,6 +789,14 @@ def load_naif_lsk(path: str) -> None:
     ...
 def load_spk_segment_evaluator(path: str, start_i: typing.SupportsInt | typing.SupportsIndex, end_i: typing.SupportsInt | typing.SupportsIndex, little_endian: bool, data_type: typing.SupportsInt | typing.SupportsIndex) -> SpkSegmentEvaluator:
     ...
+def local_lunar_eclipse_contacts(earth: IEvaluator, sun: IEvaluator, moon: IEvaluator, latitude_deg: typing.SupportsFloat | typing.SupportsIndex, longitude_deg: typing.SupportsFloat | typing.SupportsIndex, height_m: typing.SupportsFloat | typing.SupportsIndex, greatest_jd_tt: typing.SupportsFloat | typing.SupportsIndex, delta_t_seconds: typing.SupportsFloat | typing.SupportsIndex, r_sun_km: typing.SupportsFloat | typing.SupportsIndex, r_moon_km: typing.SupportsFloat | typing.SupportsIndex, r_earth_km: typing.SupportsFloat | typing.SupportsIndex, r_shadow_earth_km: typing.SupportsFloat | typing.SupportsIndex, horizon_deg: typing.SupportsFloat | typing.SupportsIndex) -> LocalLunarCircumstances:
+    """
+    The geocentric contacts p1, u1, u2, u3, u4, p4 (None where there is none) of the lunar eclipse of a greatest phase, with the Moon's altitude at each from a site.
+    """
+def local_solar_eclipse_circumstances(earth: IEvaluator, sun: IEvaluator, moon: IEvaluator, latitude_deg: typing.SupportsFloat | typing.SupportsIndex, longitude_deg: typing.SupportsFloat | typing.SupportsIndex, height_m: typing.SupportsFloat | typing.SupportsIndex, epoch_jd_tt: typing.SupportsFloat | typing.SupportsIndex, delta_t_seconds: typing.SupportsFloat | typing.SupportsIndex, r_sun_km: typing.SupportsFloat | typing.SupportsIndex, r_moon_km: typing.SupportsFloat | typing.SupportsIndex, horizon_deg: typing.SupportsFloat | typing.SupportsIndex) -> LocalSolarCircumstances | None:
+    """
+    The solar eclipse near a TT epoch seen from a site (topocentric apparent Sun and Moon from barycentric evaluators read at TT), or None when the discs do not overlap there.
+    """
 def longitude_difference(arg0: IEvaluator, arg1: IEvaluator, arg2: IEvaluator, arg3: typing.SupportsFloat | typing.SupportsIndex) -> float:
     ...
 def longitude_difference_batch(arg0: IEvaluator, arg1: IEvaluator, arg2: IEvaluator, arg3: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex]) -> list:

@@ -10,6 +10,7 @@ from .ephemeris import Ephemeris, default_kernel_path, named_kernel_path
 from .events import SkyEvent, find_events
 from .heliacal import HeliacalEvents, HeliacalPhase, heliacal_events
 from .leap_seconds import leap_seconds_kernel_path, load_leap_seconds
+from .local_eclipses import Contact, LocalLunarEclipse, LocalSolarEclipse, find_local_eclipses
 from .nutation_tables import nutation_2000a_tables, register_nutation_tables
 from .positions import PlanetaryPositions, Position
 from .stars import BrightStar, star_named
@@ -24,11 +25,14 @@ __all__ = [
     "BrightStar",
     "Chart",
     "CivilTime",
+    "Contact",
     "Eclipse",
     "Ephemeris",
     "HeliacalEvents",
     "HeliacalPhase",
     "Instant",
+    "LocalLunarEclipse",
+    "LocalSolarEclipse",
     "Placement",
     "PlanetaryPositions",
     "Position",
@@ -39,6 +43,7 @@ __all__ = [
     "delta_t",
     "find_eclipses",
     "find_events",
+    "find_local_eclipses",
     "heliacal_events",
     "instant",
     "instant_from_tt",

@@ -33,6 +33,7 @@ void bind_occultations_search_pool(py::module_& m);
 void bind_eclipses(py::module_& m);
 void bind_penumbral_clearance(py::module_& m);
 void bind_penumbral_envelope(py::module_& m);
+void bind_local_eclipses(py::module_& m);
 void bind_angles_house_cusps(py::module_& m);
 void bind_astrology_points(py::module_& m);
 void bind_primary_directions(py::module_& m);

@@ -42,6 +42,7 @@ PYBIND11_MODULE(_tavrin_native, m, py::multiple_interpreters::not_supported()) {
     tn::bind_eclipses(m);
     tn::bind_penumbral_clearance(m);
     tn::bind_penumbral_envelope(m);
+    tn::bind_local_eclipses(m);
     tn::bind_angles_house_cusps(m);
     tn::bind_astrology_points(m);
     tn::bind_primary_directions(m);
