@@ -134,12 +134,15 @@ std::vector<HorizonEvent> find_horizon_events(const HorizonSearch& search, const
         targets.push_back({static_cast<int>(i), body.levels_deg[i] * kDegToRad, 0.0});
     }
 
-    // Culminations between samples.
+    // Culminations between samples; every probe is kept, in time order, to
+    // narrow the brackets of the altitude crossings.
     const auto steps = static_cast<std::size_t>(std::ceil((last - first) / kSampleStepDays));
     const double step = (last - first) / static_cast<double>(steps);
     std::vector<Culmination> culminations;
-    Probe previous = sky.at(first);
+    std::vector<Probe> probes{sky.at(first)};
+    probes.reserve(steps + steps / 2 + 2);
     for (std::size_t i = 1; i <= steps; ++i) {
+        const Probe previous = probes.back();
         const Probe next = sky.at(i == steps ? last : first + step * static_cast<double>(i));
         // The hour angle only increases, by less than half a turn here.
         const bool upper = previous.hour_angle < 0.0 && next.hour_angle >= 0.0;
@@ -148,8 +151,9 @@ std::vector<HorizonEvent> find_horizon_events(const HorizonSearch& search, const
             const auto offset = [upper](const Probe& p) { return hour_angle_from(p.hour_angle, upper); };
             culminations.push_back(
                 {refine_root(sky, previous, offset(previous), next, offset(next), offset), upper});
+            probes.push_back(culminations.back().probe);
         }
-        previous = next;
+        probes.push_back(next);
     }
 
     std::vector<HorizonEvent> events;
@@ -187,12 +191,27 @@ std::vector<HorizonEvent> find_horizon_events(const HorizonSearch& search, const
             }
         }
         for (std::size_t i = 0; i + 1 < ends.size(); ++i) {
-            const auto& [a, ra] = ends[i];
-            const auto& [b, rb] = ends[i + 1];
+            auto [a, ra] = ends[i];
+            auto [b, rb] = ends[i + 1];
             const bool rising = ra < 0.0 && rb >= 0.0;
             const bool setting = ra >= 0.0 && rb < 0.0;
             if (!rising && !setting) {
                 continue;
+            }
+            // The residual is monotonic between the ends: the crossing lies
+            // between the last probe on a's side and the first on b's.
+            auto p = std::upper_bound(probes.begin(), probes.end(), a.t,
+                                      [](double t, const Probe& q) { return t < q.t; });
+            for (; p != probes.end() && p->t < b.t; ++p) {
+                const double rp = residual(*p);
+                if ((rp >= 0.0) == (ra >= 0.0)) {
+                    a = *p;
+                    ra = rp;
+                } else {
+                    b = *p;
+                    rb = rp;
+                    break;
+                }
             }
             const Probe root = refine_root(sky, a, ra, b, rb, residual);
             if (!in_span(root.t)) {

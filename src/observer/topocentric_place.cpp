@@ -16,9 +16,10 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kEarthRotationRadiansPerDay = kTwoPi * 1.00273781191135448;
 // Schwarzschild radius of the Sun, 2GM/c^2, km.
 constexpr double kSunSchwarzschildKm = 2.95325008;
-// The iteration stops once the light time changes by less than this (days):
-// the Moon moves under a micrometre meanwhile.
-constexpr double kLightTimeTolerance = 1e-13;
+// The iteration stops once the light time changes by less than this (days,
+// about 1 µs): a planet moves at most a few centimetres relative to the
+// observer meanwhile.
+constexpr double kLightTimeTolerance = 1e-11;
 constexpr int kMaxLightTimePasses = 6;
 
 Vec3 read_position(IEvaluator& evaluator, double epoch) {
