@@ -10,7 +10,8 @@ from .events import SkyEvent, find_events
 from .heliacal import HeliacalEvents, HeliacalPhase, heliacal_events
 from .leap_seconds import leap_seconds_kernel_path, load_leap_seconds
 from .nutation_tables import nutation_2000a_tables, register_nutation_tables
-from .positions import PlanetaryPositions, Position
+from .positions import Observation, PlanetaryPositions, Position
+from .riseset import RiseSetEvent, find_rise_set
 from .stars import BrightStar, star_named
 from .formatting import TimeFormat
 from .timescale import Instant, delta_t, instant, instant_from_tt, instant_from_ut1, parse_date, ut1_minus_utc
@@ -25,9 +26,11 @@ __all__ = [
     "HeliacalEvents",
     "HeliacalPhase",
     "Instant",
+    "Observation",
     "Placement",
     "PlanetaryPositions",
     "Position",
+    "RiseSetEvent",
     "SkyEvent",
     "TimeFormat",
     "calculate_chart",
@@ -35,6 +38,7 @@ __all__ = [
     "delta_t",
     "find_eclipses",
     "find_events",
+    "find_rise_set",
     "heliacal_events",
     "instant",
     "instant_from_tt",

@@ -30,7 +30,7 @@ altitude crossing bracketed by the culminations around it (or the true
 extremum near one, where the body grazes the altitude) and refined with
 Brent's root finder, to about 0.1 ms; the bodies are searched in parallel
 with the interpreter lock released. The Earth's orientation comes from nodes
-half a day apart (µas and µs accuracy). Against skyfield's `almanac`
+a day apart (under 1 mas and 1 µs). Against skyfield's `almanac`
 (`find_risings`, `find_settings`, `find_transits` on the same horizon, and
 `dark_twilight_day`) on the same kernel the times agree to a few
 milliseconds."""
@@ -58,15 +58,19 @@ TWILIGHTS = (("civil", -6.0), ("nautical", -12.0), ("astronomical", -18.0))
 TWILIGHT_EVENTS = tuple(f"{name}_{part}" for part in ("dawn", "dusk") for name, _ in TWILIGHTS)
 ELEVATION_RANGE_M = (-500.0, 10000.0)
 
-# The Earth-orientation nodes: half a day apart, from a day before the span
-# to a day after it (the search reads 0.75 day either side).
-_NODE_STEP_DAYS = 0.5
-_NODE_MARGIN_DAYS = 1.0
+# The Earth-orientation nodes: a day apart, from two days before the span to
+# two days after it (the search reads 0.75 day either side, and each cubic
+# spans four nodes).
+_NODE_STEP_DAYS = 1.0
+_NODE_MARGIN_DAYS = 2.0
 # The ephemeris is read from about a day before the span to a day after it.
-_COVERAGE_MARGIN_DAYS = 2.0
+_COVERAGE_MARGIN_DAYS = 3.0
 # Long spans are searched a year at a time, to show progress.
 _CHUNK_DAYS = 366.0
 _KINDS = ("rise", "set", "transit")
+# Records are built from complete rows, without the keyword handling of the
+# generated constructor.
+_new_event = tuple.__new__
 
 
 class RiseSetEvent(NamedTuple):
@@ -183,8 +187,9 @@ def find_rise_set(latitude: float, longitude: float, start, end, bodies: Sequenc
             for body, body_rows in zip(chosen, rows):
                 for jd_tt, jd_ut1, kind, level, azimuth, altitude in body_rows:
                     transit = kind == 2
-                    events.append(RiseSetEvent(body, _event_name(body, kind, level), utc_of(jd_tt, jd_ut1), jd_tt,
-                                               jd_ut1, None if transit else azimuth, altitude if transit else None))
+                    events.append(_new_event(RiseSetEvent, (body, _event_name(body, kind, level), utc_of(jd_tt, jd_ut1),
+                                                            jd_tt, jd_ut1, None if transit else azimuth,
+                                                            altitude if transit else None)))
             if progress is not None:
                 progress.update((chunk_end - first.jd_tt) / total)
             chunk_start = chunk_end

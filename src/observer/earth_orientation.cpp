@@ -1,6 +1,8 @@
 #include "observer/earth_orientation.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -41,24 +43,40 @@ EarthOrientationTable::EarthOrientationTable(double first_tt, double step_days, 
         throw std::invalid_argument("EarthOrientationTable needs a finite first epoch and a positive step");
     }
     const std::size_t n = delta_t_seconds.size();
-    delta_t_.reserve(n);
-    tdb_minus_tt_.reserve(n);
-    npb_.reserve(n);
-    obliquity_.reserve(n);
-    sidereal_minus_era_.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!std::isfinite(delta_t_seconds[i])) {
+    for (const double seconds : delta_t_seconds) {
+        if (!std::isfinite(seconds)) {
             throw std::invalid_argument("EarthOrientationTable: ΔT values must be finite");
         }
-        const double jd_tt = first_tt + step_days * static_cast<double>(i);
-        const double dt = delta_t_seconds[i] / kSecondsPerDay;
-        const double jd_ut1 = jd_tt - dt;
-        const EarthOrientation o = earth_orientation_at(jd_tt, jd_ut1);
-        delta_t_.push_back(dt);
-        tdb_minus_tt_.push_back(tt_to_tdb(jd_tt) - jd_tt);
-        npb_.push_back(o.npb);
-        obliquity_.push_back(o.true_obliquity);
-        sidereal_minus_era_.push_back(wrap_pi(o.sidereal_time - earth_rotation_angle(jd_ut1) * kDegToRad));
+    }
+    delta_t_.resize(n);
+    tdb_minus_tt_.resize(n);
+    npb_.resize(n);
+    obliquity_.resize(n);
+    sidereal_minus_era_.resize(n);
+    // The nutation series dominates: the nodes are shared among threads.
+    std::vector<std::exception_ptr> errors(n);
+    const auto count = static_cast<std::int64_t>(n);
+#pragma omp parallel for schedule(static)
+    for (std::int64_t j = 0; j < count; ++j) {
+        const auto i = static_cast<std::size_t>(j);
+        try {
+            const double jd_tt = first_tt + step_days * static_cast<double>(i);
+            const double dt = delta_t_seconds[i] / kSecondsPerDay;
+            const double jd_ut1 = jd_tt - dt;
+            const EarthOrientation o = earth_orientation_at(jd_tt, jd_ut1);
+            delta_t_[i] = dt;
+            tdb_minus_tt_[i] = tt_to_tdb(jd_tt) - jd_tt;
+            npb_[i] = o.npb;
+            obliquity_[i] = o.true_obliquity;
+            sidereal_minus_era_[i] = wrap_pi(o.sidereal_time - earth_rotation_angle(jd_ut1) * kDegToRad);
+        } catch (...) {
+            errors[i] = std::current_exception();
+        }
+    }
+    for (const std::exception_ptr& error : errors) {
+        if (error) {
+            std::rethrow_exception(error);
+        }
     }
 }
 

@@ -13,9 +13,10 @@
 // a fixed step apart in TT (ΔT, TDB − TT, the matrix, the obliquity and the
 // sidereal time less the rotation angle), interpolated with four-point
 // Lagrange cubics; the rotation angle itself is computed at every epoch.
-// With nodes half a day apart the interpolation error is below 1 µas in the
-// matrix (the fastest nutation terms have periods of 5.6 days and more) and
-// below 1 µs in ΔT for the smooth daily ΔT values of the time layer.
+// With nodes a day apart the interpolation error stays below 1 mas in the
+// matrix (0.3 mas from the nutation terms of 9.1 and 13.7 days; the faster
+// ones are far smaller) and below 1 µs in ΔT for the smooth daily ΔT values
+// of the time layer. The nodes are computed in parallel (OpenMP).
 //
 // References: IERS Conventions (2010), chapter 5; SOFA routines gst06 and
 // pnm06a for the quantities themselves.
