@@ -46,17 +46,16 @@ HORIZONTAL_KEYS = ("azimuth", "altitude", "altitude_refracted")
 SITE_OPTIONS = {"latitude": "--lat", "longitude": "--lon", "elevation": "--elevation"}
 
 
-def format_phenomena(observations, topocentric: bool) -> list[str]:
-    """The table of phenomena (and of the horizontal places with a site)."""
-    lines = [f"{'body':<8} {'elongation':>10} {'phase':>7} {'lit':>6} {'diameter':>9} {'magnitude':>9}"
-             + (f" {'azimuth':>8} {'altitude':>9} {'refracted':>9}" if topocentric else "")]
+def format_phenomena(observations) -> list[str]:
+    """The table of phenomena and horizontal places seen from a site."""
+    lines = [f"{'body':<8} {'elongation':>10} {'phase':>7} {'lit':>6} {'diameter':>9} {'magnitude':>9} "
+             f"{'azimuth':>8} {'altitude':>9} {'refracted':>9}"]
     for o in observations:
         magnitude = f"{o.magnitude:+.2f}" if o.magnitude is not None else "-"
         line = (f"{o.body:<8} {signed_degrees_minutes(o.elongation):>10} {o.phase_angle:>6.1f}\u00b0 "
-                f"{o.illuminated_fraction:>6.3f} {o.angular_diameter_arcsec:>8.1f}\u2033 {magnitude:>9}")
-        if topocentric:
-            line += (f" {degrees_minutes(o.azimuth):>8} {signed_degrees_minutes(o.altitude):>9} "
-                     f"{signed_degrees_minutes(o.altitude_refracted):>9}")
+                f"{o.illuminated_fraction:>6.3f} {o.angular_diameter_arcsec:>8.1f}\u2033 {magnitude:>9} "
+                f"{degrees_minutes(o.azimuth):>8} {signed_degrees_minutes(o.altitude):>9} "
+                f"{signed_degrees_minutes(o.altitude_refracted):>9}")
         lines.append(line)
     return lines
 
@@ -86,17 +85,20 @@ def run(args) -> int:
     with PlanetaryPositions(args.kernel, args.calendar) as ephemeris:
         if topocentric:
             observations = ephemeris.observe(when, args.lat, args.lon, args.elevation)
-        else:
+        elif args.json:
             observations = ephemeris.observe(when)
+        else:
+            # The geocentric table is the one of earlier releases.
+            print("\n".join(format_positions(when, ephemeris.ephemeris, ephemeris.at(when), fmt)))
+            return 0
     site_keys = (args.lat, signed_longitude(args.lon), args.elevation) if topocentric else None
     if args.json:
         print_json(observed_document(when, ephemeris.ephemeris, observations, fmt, site_keys))
     else:
         lines = format_positions(when, ephemeris.ephemeris, observations, fmt)
-        if topocentric:
-            lines[0] = lines[0].replace("geocentric", "topocentric") + (
-                f", seen from {site(args.lat, signed_longitude(args.lon))}, elevation {args.elevation:g} m")
-        print("\n".join(lines + format_phenomena(observations, topocentric)))
+        lines[0] = lines[0].replace("geocentric", "topocentric") + (
+            f", seen from {site(args.lat, signed_longitude(args.lon))}, elevation {args.elevation:g} m")
+        print("\n".join(lines + format_phenomena(observations)))
     return 0
 
 
