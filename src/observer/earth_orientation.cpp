@@ -5,7 +5,6 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
-#include <utility>
 
 #include "core/coordinate_conversions.hpp"
 #include "time/nutation_registry.hpp"
