@@ -32,8 +32,8 @@ Brent's root finder, to about 0.1 ms; the bodies are searched in parallel
 with the interpreter lock released. The Earth's orientation comes from nodes
 a day apart (under 1 mas and 1 µs). Against skyfield's `almanac`
 (`find_risings`, `find_settings`, `find_transits` on the same horizon, and
-`dark_twilight_day`) on the same kernel the times agree within about a
-millisecond."""
+`dark_twilight_day`) on the same kernel the times agree within 2
+milliseconds."""
 
 import math
 import numbers
