@@ -5,7 +5,7 @@ from __future__ import annotations
 import collections.abc
 import numpy
 import typing
-__all__: list[str] = ['ChebyshevEvaluator', 'CubicSmoothingSpline', 'Event', 'EventType', 'FixedStarEvaluator', 'HeliacalEvent', 'HeliacalPhase', 'HeliacalPhases', 'IEvaluator', 'LagrangeEvaluator', 'LocalEclipsePhase', 'LocalLunarCircumstances', 'LocalSolarCircumstances', 'LolaPointCloud', 'Mat3', 'MaxPerBin', 'NativePckKernelHandle', 'NativePlanetaryEvaluator', 'NativeSpeculumPoint', 'NativeSpkKernelHandle', 'NegateEvaluator', 'NutationEpochCache', 'OccultationEvent', 'PenumbralClearanceScan', 'PenumbralClearanceScanner', 'PenumbralEnvelopeCandidate', 'PiecewiseEvaluator', 'Point2D', 'RelativeEvaluator', 'SearchPool', 'SearchResult', 'SkyPlanePaBinMaxima', 'SkyPlaneProjection', 'SphericalCoords', 'SpkSegmentEvaluator', 'SumEvaluator', 'TopocentricEvaluator', 'TtToTdbEvaluator', 'Type13Evaluator', 'Vec3', 'angular_separation', 'apparent_sidereal_time', 'apply_aberration_velocity', 'apply_frame_bias', 'arcus_visionis', 'asc_from_armc', 'ayanamsa', 'bin_by_position_angle', 'brent_minimize', 'brent_root', 'calculate_houses_cusps', 'calendar_from_jd', 'campanus_regio_sin_zenith_distance', 'cartesian_to_spherical_bulk', 'compute_placidian_arcs_matrix', 'compute_placidian_pair_arcs', 'compute_under_pole_arcs_matrix', 'compute_under_pole_pair_arcs', 'convex_hull_2d', 'cross_product_bulk', 'declination_batch', 'dot_product_bulk', 'earth_rotation_angle', 'east_point_from_armc', 'ecliptic_longitude_batch', 'ecliptic_to_equatorial', 'equatorial_to_ecliptic', 'find_aspects', 'find_aspects_to_longitude', 'find_conjunctions', 'find_extrema', 'find_heliacal_phases', 'find_ingresses', 'find_lunar_eclipses', 'find_lunar_syzygy_candidates', 'find_occultations', 'find_roots', 'find_solar_eclipses', 'find_solar_syzygy_candidates', 'find_stations', 'find_sun_at_alt', 'geodetic_to_cartesian_wgs84', 'greenwich_mean_sidereal_time', 'harmogram_compute_components', 'harmogram_intensity_components', 'harmogram_trace_batch', 'heliacal_signed_elongation', 'horner', 'jd_utc_to_et_seconds_past_j2000', 'julian_day', 'lagrange_interpolate', 'lexsort_by_bin_and_radius', 'load_naif_lsk', 'load_spk_segment_evaluator', 'local_lunar_eclipse_contacts', 'local_solar_eclipse_circumstances', 'longitude_difference', 'longitude_difference_batch', 'lonlat_to_vec3', 'mc_from_armc', 'mean_lunar_apogee', 'mean_lunar_node', 'mean_obliquity_p03', 'newton_safe', 'normalize_longitude_bulk', 'normalize_vectors_bulk', 'nutation_2000a', 'nutation_2000r06_series_ready', 'open_pck_kernel', 'open_spk_kernel', 'osculating_lunar_points', 'penumbral_envelope_candidates', 'penumbral_lawful_azimuth_interval', 'placidian_mundane_arc', 'placidian_required_ha', 'project_onto_plane_bulk', 'radec_to_vec3', 'ray_hull_intersection', 'read_daf_catalog', 'read_spk_chebyshev_segment_payload', 'read_spk_type13_segment_payload', 'reduce_local_angles', 'regiomontanus_pole_height', 'regiomontanus_under_pole_arc', 'rotation_matrix_apply', 'rotation_matrix_multiply', 'search_heliacal_rising', 'search_heliacal_setting', 'select_max_radius_per_bin', 'set_nutation_2000a_tables', 'solve_light_time', 'spherical_to_cartesian_bulk', 'spk_chebyshev_record', 'spk_chebyshev_record_with_derivative', 'spk_chebyshev_series_bulk_evaluate', 'spk_chebyshev_series_record', 'spk_chebyshev_series_record_with_derivative', 'spk_type13_record', 'target_topocentric_altitude', 'topocentric_pole_height', 'topocentric_under_pole_arc', 'under_pole_arc_native', 'under_pole_w', 'vec3_to_lonlat', 'vec3_to_lonlat_signed', 'vec3_to_radec', 'vertex_from_armc']
+__all__: list[str] = ['ChebyshevEvaluator', 'CubicSmoothingSpline', 'Event', 'EventType', 'FixedStarEvaluator', 'HeliacalEvent', 'HeliacalPhase', 'HeliacalPhases', 'IEvaluator', 'LagrangeEvaluator', 'LocalEclipsePhase', 'LocalLunarCircumstances', 'LocalSolarCircumstances', 'LolaPointCloud', 'Mat3', 'MaxPerBin', 'NativePckKernelHandle', 'NativePlanetaryEvaluator', 'NativeSpeculumPoint', 'NativeSpkKernelHandle', 'NegateEvaluator', 'NutationEpochCache', 'ObservedPlace', 'OccultationEvent', 'PenumbralClearanceScan', 'PenumbralClearanceScanner', 'PenumbralEnvelopeCandidate', 'PiecewiseEvaluator', 'Point2D', 'RelativeEvaluator', 'SearchPool', 'SearchResult', 'SkyPlanePaBinMaxima', 'SkyPlaneProjection', 'SphericalCoords', 'SpkSegmentEvaluator', 'SumEvaluator', 'TopocentricEvaluator', 'TtToTdbEvaluator', 'Type13Evaluator', 'Vec3', 'angular_separation', 'apparent_sidereal_time', 'apply_aberration_velocity', 'apply_frame_bias', 'arcus_visionis', 'asc_from_armc', 'ayanamsa', 'bin_by_position_angle', 'brent_minimize', 'brent_root', 'calculate_houses_cusps', 'calendar_from_jd', 'campanus_regio_sin_zenith_distance', 'cartesian_to_spherical_bulk', 'compute_placidian_arcs_matrix', 'compute_placidian_pair_arcs', 'compute_under_pole_arcs_matrix', 'compute_under_pole_pair_arcs', 'convex_hull_2d', 'cross_product_bulk', 'declination_batch', 'dot_product_bulk', 'earth_rotation_angle', 'east_point_from_armc', 'ecliptic_longitude_batch', 'ecliptic_to_equatorial', 'equatorial_to_ecliptic', 'find_aspects', 'find_aspects_to_longitude', 'find_conjunctions', 'find_extrema', 'find_heliacal_phases', 'find_horizon_events', 'find_ingresses', 'find_lunar_eclipses', 'find_lunar_syzygy_candidates', 'find_occultations', 'find_roots', 'find_solar_eclipses', 'find_solar_syzygy_candidates', 'find_stations', 'find_sun_at_alt', 'geodetic_to_cartesian_wgs84', 'greenwich_mean_sidereal_time', 'harmogram_compute_components', 'harmogram_intensity_components', 'harmogram_trace_batch', 'heliacal_signed_elongation', 'horner', 'jd_utc_to_et_seconds_past_j2000', 'julian_day', 'lagrange_interpolate', 'lexsort_by_bin_and_radius', 'load_naif_lsk', 'load_spk_segment_evaluator', 'local_lunar_eclipse_contacts', 'local_solar_eclipse_circumstances', 'longitude_difference', 'longitude_difference_batch', 'lonlat_to_vec3', 'mc_from_armc', 'mean_lunar_apogee', 'mean_lunar_node', 'mean_obliquity_p03', 'newton_safe', 'normalize_longitude_bulk', 'normalize_vectors_bulk', 'nutation_2000a', 'nutation_2000r06_series_ready', 'observe_places', 'open_pck_kernel', 'open_spk_kernel', 'osculating_lunar_points', 'penumbral_envelope_candidates', 'penumbral_lawful_azimuth_interval', 'placidian_mundane_arc', 'placidian_required_ha', 'project_onto_plane_bulk', 'radec_to_vec3', 'ray_hull_intersection', 'read_daf_catalog', 'read_spk_chebyshev_segment_payload', 'read_spk_type13_segment_payload', 'reduce_local_angles', 'regiomontanus_pole_height', 'regiomontanus_under_pole_arc', 'rotation_matrix_apply', 'rotation_matrix_multiply', 'search_heliacal_rising', 'search_heliacal_setting', 'select_max_radius_per_bin', 'set_nutation_2000a_tables', 'solve_light_time', 'spherical_to_cartesian_bulk', 'spk_chebyshev_record', 'spk_chebyshev_record_with_derivative', 'spk_chebyshev_series_bulk_evaluate', 'spk_chebyshev_series_record', 'spk_chebyshev_series_record_with_derivative', 'spk_type13_record', 'target_topocentric_altitude', 'topocentric_pole_height', 'topocentric_under_pole_arc', 'under_pole_arc_native', 'under_pole_w', 'vec3_to_lonlat', 'vec3_to_lonlat_signed', 'vec3_to_radec', 'vertex_from_armc']
 class Vec3:
     def __init__(self, arg0: typing.SupportsFloat | typing.SupportsIndex, arg1: typing.SupportsFloat | typing.SupportsIndex, arg2: typing.SupportsFloat | typing.SupportsIndex) -> None:
         ...
@@ -638,6 +638,37 @@ class LolaPointCloud:
     @property
     def z_view(self) -> numpy.ndarray:
         ...
+class ObservedPlace:
+    @property
+    def altitude(self) -> float:
+        ...
+    @property
+    def apparent(self) -> tuple[float, float, float]:
+        ...
+    @property
+    def astrometric(self) -> tuple[float, float, float]:
+        ...
+    @property
+    def azimuth(self) -> float:
+        ...
+    @property
+    def body_barycentric(self) -> tuple[float, float, float]:
+        ...
+    @property
+    def declination(self) -> float:
+        ...
+    @property
+    def distance_km(self) -> float:
+        ...
+    @property
+    def hour_angle(self) -> float:
+        ...
+    @property
+    def light_time(self) -> float:
+        ...
+    @property
+    def right_ascension(self) -> float:
+        ...
 def _marriage_chebyshev_enclosure(coefficients: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], argument: typing.Annotated[collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], "FixedSize(7)"], centered: bool) -> tuple[tuple, tuple]:
     """
     Private exact-schedule interval Chebyshev value/derivative recurrence.
@@ -735,6 +766,10 @@ def find_heliacal_phases(star_eval: IEvaluator, sun_eval: IEvaluator, earth_eval
     """
     Heliacal rising, heliacal setting, acronychal rising and cosmic setting of a star by the arcus-visionis rule.
     """
+def find_horizon_events(bodies: collections.abc.Sequence[tuple[IEvaluator, typing.SupportsFloat | typing.SupportsIndex, collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex]]], earth_eval: IEvaluator, latitude: typing.SupportsFloat | typing.SupportsIndex, longitude: typing.SupportsFloat | typing.SupportsIndex, elevation_m: typing.SupportsFloat | typing.SupportsIndex, start_tt: typing.SupportsFloat | typing.SupportsIndex, end_tt: typing.SupportsFloat | typing.SupportsIndex, table_first_tt: typing.SupportsFloat | typing.SupportsIndex, table_step_days: typing.SupportsFloat | typing.SupportsIndex, delta_t_seconds: collections.abc.Sequence[float] | collections.abc.Buffer, horizon_deg: typing.SupportsFloat | typing.SupportsIndex = -0.5666666666666667) -> list[list[tuple[float, float, int, int, float, float]]]:
+    """
+    Risings, settings (kind 0, 1), upper transits (2) and crossings of further altitudes of the centre going up or down (3, 4, with the level's index) in [start_tt, end_tt) for each (barycentric evaluator, radius in km, levels in degrees) at a WGS-84 site; the Earth orientation comes from ΔT (seconds) at nodes table_first_tt + i * table_step_days. Rows (jd_tt, jd_ut1, kind, level, azimuth, altitude), degrees.
+    """
 def find_ingresses(arg0: IEvaluator, arg1: IEvaluator, arg2: typing.SupportsFloat | typing.SupportsIndex, arg3: typing.SupportsFloat | typing.SupportsIndex, arg4: typing.SupportsFloat | typing.SupportsIndex) -> list:
     ...
 def find_lunar_eclipses(sun: IEvaluator, moon: IEvaluator, jd_start: typing.SupportsFloat | typing.SupportsIndex, jd_end: typing.SupportsFloat | typing.SupportsIndex, r_sun_km: typing.SupportsFloat | typing.SupportsIndex, r_moon_km: typing.SupportsFloat | typing.SupportsIndex, r_earth_km: typing.SupportsFloat | typing.SupportsIndex, dt_days: typing.SupportsFloat | typing.SupportsIndex) -> list[Event]:
@@ -827,6 +862,10 @@ def nutation_2000a(jd_tt: typing.SupportsFloat | typing.SupportsIndex) -> tuple[
     ...
 def nutation_2000r06_series_ready() -> bool:
     ...
+def observe_places(bodies: collections.abc.Sequence[IEvaluator], earth_eval: IEvaluator, sun_eval: IEvaluator, jd_tt: typing.SupportsFloat | typing.SupportsIndex, jd_ut1: typing.SupportsFloat | typing.SupportsIndex, site: tuple[typing.SupportsFloat | typing.SupportsIndex, typing.SupportsFloat | typing.SupportsIndex, typing.SupportsFloat | typing.SupportsIndex] | None = None, deflect: bool = True) -> list[ObservedPlace]:
+    """
+    Apparent places of bodies (barycentric evaluators, ICRS km, TDB) seen from the Earth's centre or from a site (geodetic latitude, east longitude in degrees, elevation in metres; WGS-84) at a TT and UT1 Julian day: light time, the Sun's deflection when `deflect` (not for the Sun itself), aberration, true equator and equinox of date; angles in radians.
+    """
 def open_pck_kernel(path: str) -> NativePckKernelHandle:
     ...
 def open_spk_kernel(path: str) -> NativeSpkKernelHandle:

@@ -12,7 +12,8 @@ from .heliacal import HeliacalEvents, HeliacalPhase, heliacal_events
 from .leap_seconds import leap_seconds_kernel_path, load_leap_seconds
 from .local_eclipses import Contact, LocalLunarEclipse, LocalSolarEclipse, find_local_eclipses
 from .nutation_tables import nutation_2000a_tables, register_nutation_tables
-from .positions import PlanetaryPositions, Position
+from .positions import Observation, PlanetaryPositions, Position
+from .riseset import RiseSetEvent, find_rise_set
 from .stars import BrightStar, star_named
 from .formatting import TimeFormat
 from .zodiac import Ayanamsa
@@ -33,9 +34,11 @@ __all__ = [
     "Instant",
     "LocalLunarEclipse",
     "LocalSolarEclipse",
+    "Observation",
     "Placement",
     "PlanetaryPositions",
     "Position",
+    "RiseSetEvent",
     "SkyEvent",
     "TimeFormat",
     "calculate_chart",
@@ -44,6 +47,7 @@ __all__ = [
     "find_eclipses",
     "find_events",
     "find_local_eclipses",
+    "find_rise_set",
     "heliacal_events",
     "instant",
     "instant_from_tt",

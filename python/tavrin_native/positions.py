@@ -248,3 +248,114 @@ class PlanetaryPositions:
         return [Position(body, (longitude - value.degrees) % 360.0, latitude, distance, speed - value.speed,
                          speed - value.speed < 0.0)
                 for body, longitude, latitude, distance, speed, _ in rows], value
+
+    def observe(self, moment, latitude: float | None = None, longitude: float | None = None,
+                elevation: float = 0.0, bodies: Sequence[str] = BODIES,
+                rate_step_days: float = 1.0 / 24.0) -> "list[Observation]":
+        """The bodies at a moment as an observer sees them. Without a site
+        (`latitude`, `longitude` None) the positions are those of `at`, and
+        the phenomena geocentric; with a site (geodetic latitude in [-90,
+        90], east longitude in [-180, 360) degrees, `elevation` in [-500,
+        10000] m above the WGS-84 ellipsoid) the positions are topocentric
+        (the speed from the topocentric longitudes one step either side) and
+        the azimuth and altitudes are given."""
+        return _observe(self, moment, latitude, longitude, elevation, bodies, rate_step_days)
+
+
+class Observation(NamedTuple):
+    """A body as an observer sees it: the apparent position (as `Position`,
+    topocentric when a site is given), the local horizontal place (None
+    without a site) and the phenomena (`tavrin_native.phenomena`)."""
+    body: str
+    longitude: float  # degrees in [0, 360), true ecliptic and equinox of date
+    latitude: float  # degrees
+    distance_km: float
+    speed: float  # degrees of longitude per day
+    retrograde: bool
+    azimuth: float | None  # degrees from north through east
+    altitude: float | None  # degrees, geometric (no refraction)
+    altitude_refracted: float | None  # degrees, 10 °C and 1010 hPa
+    elongation: float  # degrees from the Sun, positive east of it
+    phase_angle: float  # degrees
+    illuminated_fraction: float
+    angular_diameter_arcsec: float
+    magnitude: float | None  # apparent visual magnitude; None where no formula applies
+
+
+def _ecliptic_of_date(vector, obliquity_deg: float) -> tuple[float, float]:
+    """(longitude in [0, 360), latitude), degrees, of a vector on the true
+    equator and equinox of date."""
+    e = math.radians(obliquity_deg)
+    x, y, z = vector
+    ye = math.cos(e) * y + math.sin(e) * z
+    ze = math.cos(e) * z - math.sin(e) * y
+    longitude = math.degrees(math.atan2(ye, x)) % 360.0
+    return (0.0 if longitude >= 360.0 else longitude), math.degrees(math.atan2(ze, math.hypot(x, ye)))
+
+
+def _observe(positions: "PlanetaryPositions", moment, latitude, longitude, elevation, bodies, rate_step_days):
+    from . import phenomena
+    from .riseset import check_site, signed_longitude
+
+    topocentric = latitude is not None or longitude is not None
+    if topocentric:
+        check_site(latitude, longitude, elevation)
+    when = instant(moment, positions.calendar)
+    names = list(bodies)
+    geocentric = positions.at(when, names, rate_step_days)
+    ephemeris = positions.ephemeris
+    span = (when.jd_tdb - rate_step_days - 1.0, when.jd_tdb + rate_step_days + 1.0)
+    evaluators = [ephemeris.barycentric(name, *span) for name in names]
+    sun = ephemeris.barycentric("Sun", *span)
+    earth = ephemeris.barycentric("Earth", *span)
+    site = (float(latitude), signed_longitude(longitude), float(elevation)) if topocentric else None
+
+    def places(step: float):
+        return native.observe_places(evaluators + [sun], earth, sun, when.jd_tt + step, when.jd_ut1 + step, site)
+
+    now = places(0.0)
+    obliquity = true_of_date_frame(when.jd_tt)[1]
+    sun_place = now[-1]
+    sun_longitude = _ecliptic_of_date(sun_place.apparent, obliquity)[0]
+    if topocentric:
+        minus = places(-rate_step_days)
+        plus = places(rate_step_days)
+        minus_obliquity = true_of_date_frame(when.jd_tt - rate_step_days)[1]
+        plus_obliquity = true_of_date_frame(when.jd_tt + rate_step_days)[1]
+    julian_year = 2000.0 + (when.jd_tt - J2000) / 365.25
+    out = []
+    for k, name in enumerate(names):
+        place = now[k]
+        if topocentric:
+            body_longitude, body_latitude = _ecliptic_of_date(place.apparent, obliquity)
+            change = (_ecliptic_of_date(plus[k].apparent, plus_obliquity)[0]
+                      - _ecliptic_of_date(minus[k].apparent, minus_obliquity)[0] + 540.0) % 360.0 - 180.0
+            speed = change / (2.0 * rate_step_days)
+            distance = place.distance_km
+            altitude = math.degrees(place.altitude)
+            horizontal = (math.degrees(place.azimuth), altitude, phenomena.refracted_altitude(altitude))
+        else:
+            p = geocentric[k]
+            body_longitude, body_latitude, distance, speed = p.longitude, p.latitude, p.distance_km, p.speed
+            horizontal = (None, None, None)
+        if name == "Sun":
+            elongation, phase_angle = 0.0, 0.0
+            heliocentric = place.astrometric
+        else:
+            sun_then = native_position(sun, when.jd_tdb - place.light_time)
+            heliocentric = tuple(b - s for b, s in zip(place.body_barycentric, sun_then))
+            phase_angle = phenomena.angle_between(heliocentric, place.astrometric)
+            elongation = phenomena.angle_between(sun_place.apparent, place.apparent)
+            if (_ecliptic_of_date(place.apparent, obliquity)[0] - sun_longitude) % 360.0 > 180.0:
+                elongation = -elongation
+        out.append(Observation(
+            name, body_longitude, body_latitude, distance, speed, speed < 0.0, *horizontal, elongation, phase_angle,
+            phenomena.illuminated_fraction(phase_angle), phenomena.angular_diameter_arcsec(name, distance),
+            phenomena.magnitude(name, heliocentric, place.astrometric, julian_year)))
+    return out
+
+
+def native_position(evaluator, jd_tdb: float) -> tuple[float, float, float]:
+    """The position (km) of an evaluator at a TDB Julian day."""
+    x, y, z = evaluator.evaluate(jd_tdb)[:3]
+    return x, y, z

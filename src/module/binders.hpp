@@ -41,5 +41,6 @@ void bind_harmograms(py::module_& m);
 void bind_heliacal_visibility(py::module_& m);
 void bind_visibility_extinction(py::module_& m);
 void bind_lola(py::module_& m);
+void bind_observer(py::module_& m);
 
 }  // namespace tavrin::native::module

@@ -50,4 +50,5 @@ PYBIND11_MODULE(_tavrin_native, m, py::multiple_interpreters::not_supported()) {
     tn::bind_heliacal_visibility(m);
     tn::bind_visibility_extinction(m);
     tn::bind_lola(m);
+    tn::bind_observer(m);
 }

@@ -2,8 +2,9 @@
 
 import math
 
-from ..formatting import KM_PER_AU, sign_degrees_minutes, signed_degrees_minutes, zodiac
-from ..positions import PlanetaryPositions
+from ..formatting import KM_PER_AU, degrees_minutes, sign_degrees_minutes, signed_degrees_minutes, site, zodiac
+from ..positions import BODIES, PlanetaryPositions, Position
+from ..riseset import check_site, signed_longitude
 from ..timescale import instant
 from .common import (DATE_HELP, add_json_option, add_kernel_option, add_time_options, calendar_key, kernel_keys,
                      print_json, read_date, time_format)
@@ -49,16 +50,81 @@ def positions_document(when, ephemeris, positions, fmt, ayanamsa=None) -> dict:
             "positions": items}
 
 
+PHENOMENA_KEYS = ("elongation", "phase_angle", "illuminated_fraction", "angular_diameter_arcsec", "magnitude")
+HORIZONTAL_KEYS = ("azimuth", "altitude", "altitude_refracted")
+SITE_OPTIONS = {"latitude": "--lat", "longitude": "--lon", "elevation": "--elevation"}
+
+
+def format_phenomena(observations) -> list[str]:
+    """The table of phenomena and horizontal places seen from a site."""
+    lines = [f"{'body':<8} {'elongation':>10} {'phase':>7} {'lit':>6} {'diameter':>9} {'magnitude':>9} "
+             f"{'azimuth':>8} {'altitude':>9} {'refracted':>9}"]
+    for o in observations:
+        magnitude = f"{o.magnitude:+.2f}" if o.magnitude is not None else "-"
+        line = (f"{o.body:<8} {signed_degrees_minutes(o.elongation):>10} {o.phase_angle:>6.1f}\u00b0 "
+                f"{o.illuminated_fraction:>6.3f} {o.angular_diameter_arcsec:>8.1f}\u2033 {magnitude:>9} "
+                f"{degrees_minutes(o.azimuth):>8} {signed_degrees_minutes(o.altitude):>9} "
+                f"{signed_degrees_minutes(o.altitude_refracted):>9}")
+        lines.append(line)
+    return lines
+
+
+def observed_document(when, ephemeris, positions, observations, fmt, ayanamsa, site) -> dict:
+    """The JSON document of `positions` with the phenomena of the Sun, Moon
+    and planets (null for the lunar points); with a site (latitude,
+    longitude, elevation) the positions are topocentric and each body has
+    its horizontal place."""
+    document = positions_document(when, ephemeris, positions, fmt, ayanamsa)
+    keys = PHENOMENA_KEYS + (HORIZONTAL_KEYS if site is not None else ())
+    for item in document["positions"]:
+        observed = observations.get(item["body"])
+        item.update({key: None if observed is None else getattr(observed, key) for key in keys})
+    if site is not None:
+        document = {**dict(zip(("latitude", "longitude", "elevation"), site)), **document,
+                    "frame": document["frame"] + ", topocentric"}
+    return document
+
+
+def _topocentric(position, observed, ayanamsa):
+    """A body's position seen from the site, in the zodiac of the result;
+    the lunar points stay geocentric."""
+    if observed is None:
+        return position
+    if ayanamsa is None:
+        return Position(*observed[:6])
+    speed = observed.speed - ayanamsa.speed
+    return Position(position.body, (observed.longitude - ayanamsa.degrees) % 360.0, observed.latitude,
+                    observed.distance_km, speed, speed < 0.0)
+
+
 def run(args) -> int:
+    topocentric = args.lat is not None or args.lon is not None
+    if topocentric:
+        if args.lat is None or args.lon is None:
+            raise ValueError("--lat and --lon go together")
+        check_site(args.lat, args.lon, args.elevation, SITE_OPTIONS)
     fmt = time_format(args)
     bodies, name = chosen_bodies(args), chosen_ayanamsa(args)
     when = instant(read_date(args, args.date))
     with PlanetaryPositions(args.kernel, args.calendar) as ephemeris:
         positions, ayanamsa = ephemeris.in_zodiac(when, bodies, zodiac=args.zodiac, ayanamsa=name)
+        observed = [p.body for p in positions if p.body in BODIES]
+        observations = {}
+        if (topocentric or args.json) and observed:
+            site_given = (args.lat, args.lon, args.elevation) if topocentric else (None, None, 0.0)
+            observations = {o.body: o for o in ephemeris.observe(when, *site_given, observed)}
+    if topocentric:
+        positions = [_topocentric(p, observations.get(p.body), ayanamsa) for p in positions]
+    site_keys = (args.lat, signed_longitude(args.lon), args.elevation) if topocentric else None
     if args.json:
-        print_json(positions_document(when, ephemeris.ephemeris, positions, fmt, ayanamsa))
-    else:
-        print("\n".join(format_positions(when, ephemeris.ephemeris, positions, fmt, ayanamsa)))
+        print_json(observed_document(when, ephemeris.ephemeris, positions, observations, fmt, ayanamsa, site_keys))
+        return 0
+    lines = format_positions(when, ephemeris.ephemeris, positions, fmt, ayanamsa)
+    if topocentric:
+        lines[0] = lines[0].replace("geocentric", "topocentric") + (
+            f", seen from {site(args.lat, signed_longitude(args.lon))}, elevation {args.elevation:g} m")
+        lines += format_phenomena([observations[body] for body in observed])
+    print("\n".join(lines))
     return 0
 
 
@@ -68,6 +134,12 @@ def add_command(subparsers) -> None:
     parser.add_argument("--date", help=DATE_HELP + " (default: now)")
     add_body_options(parser)
     add_zodiac_options(parser)
+    parser.add_argument("--lat", type=float,
+                        help="geodetic latitude of the observer, -90 to 90 degrees, north positive (with --lon: "
+                             "topocentric positions, azimuth and altitude)")
+    parser.add_argument("--lon", type=float, help="longitude of the observer, -180 up to 360 degrees, east positive")
+    parser.add_argument("--elevation", type=float, default=0.0,
+                        help="observer's metres above the WGS-84 ellipsoid, -500 to 10000 (default: 0)")
     add_time_options(parser)
     add_kernel_option(parser)
     add_json_option(parser)
