@@ -22,11 +22,11 @@ l, l', F, D, Om, L_Me, L_Ve, L_E, L_Ma, L_J, L_Sa, L_U, L_Ne, p_A, cut after
 the last non-zero one.
 """
 
-import ast
 import struct
-import zipfile
 from importlib.util import find_spec
 from pathlib import Path
+
+from .data_cache import cached
 
 # IAU 2006 adjustments of the IAU 2000A nutation.
 _LONGITUDE_SCALE = 1.0 + 0.4697e-6
@@ -51,6 +51,8 @@ def nutation_series_path() -> Path:
 def _read_npy(data: bytes, name: str):
     """Rows of a two-dimensional (or flat) array stored in NPY format, read
     with the standard library."""
+    import ast
+
     if len(data) < 10 or data[:6] != b"\x93NUMPY":
         raise RuntimeError(f"{name}: not an NPY array")
     try:
@@ -83,6 +85,8 @@ def _read_npy(data: bytes, name: str):
 
 
 def _read_series(path: Path) -> dict:
+    import zipfile
+
     with zipfile.ZipFile(path) as archive:
         return {
             name[:-4]: _read_npy(archive.read(name), name)
@@ -138,10 +142,12 @@ def _build_tables(series: dict):
 def nutation_2000a_tables():
     """The two tables in the order ``set_nutation_2000a_tables`` takes them:
     (longitude rows, obliquity rows, longitude j=0 count, obliquity j=0 count).
-    Built once per process and kept in memory."""
+    Built once per process and kept in memory, and in the user's cache
+    (`data_cache`) across processes."""
     global _tables
     if _tables is None:
-        _tables = _build_tables(_read_series(nutation_series_path()))
+        path = nutation_series_path()
+        _tables = cached("nutation_2000a", [path], lambda: _build_tables(_read_series(path)))
     return _tables
 
 
