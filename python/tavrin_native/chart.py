@@ -12,6 +12,7 @@ from typing import NamedTuple
 import _tavrin_native as native
 
 from .calendar import CivilTime
+from .nutation_tables import ensure_nutation_tables
 from .positions import PlanetaryPositions
 from .timescale import instant
 
@@ -72,7 +73,28 @@ def _check_place(latitude: float, longitude: float) -> None:
         raise ValueError(f"longitude {longitude} is not between -180 and 180 degrees (east positive)")
 
 
+_OTHER_SYSTEMS = "choose another house system, such as Porphyry (O), Equal (E) or Whole sign (W)"
+
+
+def house_system_code(house_system: str) -> str:
+    """The one-letter code of a house system given in any case; ValueError
+    listing the codes for an unknown one."""
+    code = house_system.strip().upper() if isinstance(house_system, str) else house_system
+    if code not in HOUSE_SYSTEMS:
+        raise ValueError(f"unknown house system {house_system!r}: use one of "
+                         f"{', '.join(f'{c} ({name})' for c, name in HOUSE_SYSTEMS.items())}")
+    return code
+
+
 def _cusps(angles: Angles, latitude: float, house_system: str) -> tuple[float, ...]:
+    # Koch divides the diurnal semi-arc of the MC degree; beyond the polar
+    # circles (latitude 90 degrees less the obliquity) some ecliptic degrees
+    # never rise or set and the division fails: the native function clamps
+    # the semi-arc and returns cusps that coincide or run backwards.
+    if house_system == "K" and abs(latitude) >= 90.0 - angles.obliquity:
+        raise ValueError(
+            f"Koch houses are undefined at latitude {latitude:g}: some ecliptic degrees there never rise or set "
+            f"(beyond {90.0 - angles.obliquity:.2f} degrees, 90 less the obliquity); {_OTHER_SYSTEMS}")
     try:
         return tuple(native.calculate_houses_cusps(angles.armc, angles.obliquity, latitude, angles.asc, angles.mc,
                                                    house_system))
@@ -81,29 +103,28 @@ def _cusps(angles: Angles, latitude: float, house_system: str) -> tuple[float, .
             raise
         raise ValueError(
             f"Placidus houses are undefined at latitude {latitude:g}: some ecliptic degrees there never rise or set "
-            f"({_PLACIDUS_UNDEFINED}); choose another house system, such as Porphyry (O), Equal (E) or "
-            "Whole sign (W)") from None
+            f"({_PLACIDUS_UNDEFINED}); {_OTHER_SYSTEMS}") from None
 
 
 def calculate_chart(moment, latitude: float, longitude: float, house_system: str = "P", kernel=None,
                     calendar: str = "auto") -> Chart:
     """The chart at a moment (as `instant` reads it, text in `calendar`) for
     a place (degrees, north and east positive), under one house system (a
-    key of HOUSE_SYSTEMS). `kernel` is a kernel path or name, a list of
-    them, or an open `Ephemeris` (default: JPL DE440). Raises ValueError for
-    a place or a date the ephemeris does not cover, and where the house
-    system is undefined (Placidus at polar latitudes)."""
-    if house_system not in HOUSE_SYSTEMS:
-        raise ValueError(f"unknown house system {house_system!r}: use one of {', '.join(HOUSE_SYSTEMS)}")
+    key of HOUSE_SYSTEMS, any case). `kernel` is a kernel path or name, a
+    list of them, or an open `Ephemeris` (default: JPL DE440). Raises
+    ValueError for a place or a date the ephemeris does not cover, and where
+    the house system is undefined (Placidus and Koch at polar latitudes),
+    before the kernels are read."""
+    house_system = house_system_code(house_system)
     _check_place(latitude, longitude)
     when = instant(moment, calendar)
-    with PlanetaryPositions(kernel, calendar) as ephemeris:
-        positions = ephemeris.at(when)
-    # The positions registered the nutation tables the sidereal time needs.
+    ensure_nutation_tables()
     armc, obliquity, _dpsi, mc, asc, vertex, east_point = native.reduce_local_angles(
         when.jd_ut1, when.jd_tt, latitude, longitude)
     angles = Angles(asc, mc, vertex, east_point, armc, obliquity)
     cusps = _cusps(angles, latitude, house_system)
+    with PlanetaryPositions(kernel, calendar) as ephemeris:
+        positions = ephemeris.at(when)
     bodies = tuple(Placement(p.body, p.longitude, p.latitude, p.distance_km, p.speed, p.retrograde,
                              house_of(p.longitude, cusps)) for p in positions)
     return Chart(when.utc, when.jd_ut1, when.jd_tt, latitude, longitude, house_system, angles, cusps, bodies,

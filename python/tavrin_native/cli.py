@@ -77,8 +77,9 @@ def main(argv=None) -> int:
     parser = build_parser(argv[0])
     from .commands.common import join_negative_dates
 
-    args = parser.parse_args(join_negative_dates(argv))
     try:
+        # Options out of their range raise ValueError while being read.
+        args = parser.parse_args(join_negative_dates(argv))
         return args.handler(args)
     except BrokenPipeError:
         # The reader of the output went away (as with `| head`); silence the

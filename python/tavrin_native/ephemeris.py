@@ -35,6 +35,16 @@ BODY_CODES = {"Sun": (10, 10), "Moon": (301, 3), "Mercury": (199, 1), "Venus": (
               "Jupiter": (599, 5), "Saturn": (699, 6), "Uranus": (799, 7), "Neptune": (899, 8),
               "Pluto": (999, 9), "Earth": (399, 3)}
 ALL_BODIES = tuple(BODY_CODES)
+_BODY_KEYS = {name.lower(): name for name in BODY_CODES}
+
+
+def body_key(name: str) -> str:
+    """A body's name as BODY_CODES spells it, from a name in any case;
+    ValueError listing the names for an unknown one."""
+    key = _BODY_KEYS.get(name.strip().lower()) if isinstance(name, str) else None
+    if key is None:
+        raise ValueError(f"unknown body {name!r}: choose one of {', '.join(BODY_CODES)}")
+    return key
 
 DEFAULT_KERNEL = "de440"
 
@@ -154,7 +164,7 @@ def body_chain_at(at: dict[tuple[int, int], Segment], name: str) -> list[Segment
     """Segments from a body (the planet itself when the kernels cover it at
     the epoch, else its barycentre) to the solar-system barycentre (code 0),
     among those covering an epoch (`segments_at`)."""
-    planet, barycentre = BODY_CODES[name]
+    planet, barycentre = BODY_CODES[body_key(name)]
     code = planet if any(pair[0] == planet for pair in at) else barycentre
     chain: list[Segment] = []
     while code != 0:
@@ -276,8 +286,7 @@ class Ephemeris:
     def _body_span(self, name: str) -> tuple[float, float]:
         """Where a body is served: through the planet itself where the
         kernels carry it, else through its system's barycentre."""
-        if name not in BODY_CODES:
-            raise ValueError(f"unknown body {name!r}: choose one of {', '.join(BODY_CODES)}")
+        name = body_key(name)
         spans = []
         for code in dict.fromkeys(BODY_CODES[name]):
             chain = self._chain_from(code)

@@ -20,6 +20,16 @@ from .nutation_tables import ensure_nutation_tables
 from .timescale import J2000, instant
 
 BODIES = ("Sun", "Moon", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto")
+_BODY_NAMES = {body.lower(): body for body in BODIES}
+
+
+def body_name(name: str) -> str:
+    """A body's name as BODIES spells it, from a name in any case;
+    ValueError listing the names for an unknown one."""
+    body = _BODY_NAMES.get(name.strip().lower()) if isinstance(name, str) else None
+    if body is None:
+        raise ValueError(f"unknown body {name!r}: choose one of {', '.join(BODIES)}")
+    return body
 
 # (target, center) of the segment behind each route of the evaluator, by role:
 # Sun; Earth-Moon barycentre; Earth and Moon about it; Mercury and Venus,
@@ -162,8 +172,11 @@ class PlanetaryPositions:
 
     def at(self, moment, bodies: Sequence[str] = BODIES, rate_step_days: float = 1.0 / 24.0) -> list[Position]:
         """Positions at a moment (a datetime, UTC when naive; an ISO-8601
-        text; a `CivilTime` or an `Instant`); the speed is the central
-        difference of apparent longitudes one step either side."""
+        text; a `CivilTime` or an `Instant`) of the bodies named (any case;
+        ValueError for an unknown one); the speed is the central difference
+        of apparent longitudes one step either side."""
+        if bodies is not BODIES:
+            bodies = [body_name(b) for b in bodies]
         when = instant(moment, self.calendar)
         jd_tdb = when.jd_tdb
         covers = self.ephemeris.covers
@@ -182,7 +195,8 @@ class PlanetaryPositions:
         minus_rotation, minus_obliquity = true_of_date_frame(jd_tt - rate_step_days)
         plus_rotation, plus_obliquity = true_of_date_frame(jd_tt + rate_step_days)
         rows = self.evaluator.evaluate_all_planets_apparent_with_speed(
-            self._all_bodies if bodies is BODIES else list(bodies), routes, body_specs, jd_tdb, obliquity, rotation,
+            self._all_bodies if bodies is BODIES else [body_name(b) for b in bodies], routes, body_specs, jd_tdb,
+            obliquity, rotation,
             rate_step_days, jd_tdb - rate_step_days, minus_obliquity, minus_rotation, jd_tdb + rate_step_days,
             plus_obliquity, plus_rotation)
         return [_new_record(Position, row) for row in rows]

@@ -4,21 +4,24 @@ from ..eclipses import KINDS, find_eclipses
 from ..ephemeris import Ephemeris
 from ..progress import Progress
 from ..timescale import instant
-from .common import (DATE_HELP, add_json_option, add_kernel_option, add_time_options, calendar_key, kernel_keys,
-                     print_json, read_date, time_format)
+from .common import (DATE_HELP, add_dms_option, add_json_option, add_kernel_option, add_time_options, calendar_key,
+                     kernel_keys, print_json, read_date, time_format)
 
 # Spans longer than this (days) show their progress on a terminal.
 _LONG_SPAN_DAYS = 20 * 365.25
 
 
 def format_eclipses(eclipses, ephemeris, fmt) -> list[str]:
+    # Greatest eclipse is found to within about 10 s (Brent's tolerance on
+    # the Julian day): the table gives it to the minute, JSON in full.
     lines = [
-        f"Eclipses, greatest eclipse in {fmt.scale_name()}",
+        f"Eclipses, greatest eclipse in {fmt.scale_name()}, to the minute",
         f"ephemeris: {ephemeris.name} ({', '.join(ephemeris.paths)})",
-        f"{'greatest eclipse':<22} {'kind':<6} {'type':<10} {'magnitude':>9} {'gamma':>8}",
+        f"{'greatest eclipse':<20} {'kind':<6} {'type':<10} {'magnitude':>9} {'gamma':>8}",
     ]
     for e in eclipses:
-        lines.append(f"{fmt.table(e.utc):<22} {e.kind:<6} {e.type:<10} {e.magnitude:>9.4f} {e.gamma:>+8.4f}")
+        lines.append(f"{fmt.table_minute(e.utc):<20} {e.kind:<6} {e.type:<10} {e.magnitude:>9.4f} "
+                     f"{e.gamma:>+8.4f}")
     if not eclipses:
         lines.append("(none)")
     return lines
@@ -55,4 +58,5 @@ def add_command(subparsers) -> None:
     add_time_options(parser)
     add_kernel_option(parser)
     add_json_option(parser)
+    add_dms_option(parser)
     parser.set_defaults(handler=run)

@@ -1,12 +1,12 @@
 """``tavrin-native events``: ingresses, stations and lunar phases in a span."""
 
-from ..events import find_events
+from ..events import body_names, find_events
 from ..formatting import sign_degrees_minutes
 from ..positions import PlanetaryPositions
 from ..progress import Progress
 from ..timescale import instant
-from .common import (DATE_HELP, add_json_option, add_kernel_option, add_time_options, calendar_key, kernel_keys,
-                     print_json, read_date, time_format)
+from .common import (DATE_HELP, add_dms_option, add_json_option, add_kernel_option, add_time_options, calendar_key,
+                     kernel_keys, print_json, read_date, time_format)
 
 
 def format_events(first, last, ephemeris, events, fmt) -> list[str]:
@@ -17,8 +17,10 @@ def format_events(first, last, ephemeris, events, fmt) -> list[str]:
         f"{'date and time':<19}  {'body':<8} {'event':<18} {'sign':<11} {'longitude'}",
     ]
     for e in events:
+        # An ingress's longitude is written within the sign entered, which a
+        # body entering backwards reaches at the sign's last minute.
         lines.append(f"{fmt.table(e.utc):<19}  {e.body:<8} {e.event:<18} {e.sign or '':<11} "
-                     f"{sign_degrees_minutes(e.longitude)}".rstrip())
+                     f"{sign_degrees_minutes(e.longitude, e.sign)}".rstrip())
     return lines
 
 
@@ -36,11 +38,12 @@ def events_document(first, last, ephemeris, events, fmt) -> dict:
 
 def run(args) -> int:
     fmt = time_format(args)
+    bodies = body_names(args.body)
     first = instant(read_date(args, args.start))
     last = instant(read_date(args, args.end))
     fmt.check_span(first, last)
     with PlanetaryPositions(args.kernel, args.calendar) as positions, Progress("events") as progress:
-        events = find_events(first, last, args.body, positions, progress, args.calendar)
+        events = find_events(first, last, bodies, positions, progress, args.calendar)
     if args.json:
         print_json(events_document(first, last, positions.ephemeris, events, fmt))
     else:
@@ -59,4 +62,5 @@ def add_command(subparsers) -> None:
     add_time_options(parser)
     add_kernel_option(parser)
     add_json_option(parser)
+    add_dms_option(parser)
     parser.set_defaults(handler=run)

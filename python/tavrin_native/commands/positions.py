@@ -1,22 +1,30 @@
 """``tavrin-native positions``: apparent ecliptic positions at one instant."""
 
-from ..formatting import KM_PER_AU, sign_degrees_minutes, signed_degrees_minutes, zodiac
+from ..formatting import (KM_PER_AU, angle_width, longitude_width, sign_degrees_minutes, signed_degrees_minutes,
+                          zodiac)
 from ..positions import PlanetaryPositions
 from ..timescale import instant
-from .common import (DATE_HELP, add_json_option, add_kernel_option, add_time_options, calendar_key, kernel_keys,
-                     print_json, read_date, time_format)
+from .common import (DATE_HELP, add_dms_option, add_json_option, add_kernel_option, add_time_options, calendar_key,
+                     kernel_keys, print_json, read_date, time_format)
+
+
+def retrograde_mark(retrograde: bool) -> str:
+    """What follows the speed in a table: " R" when retrograde. Every
+    table of bodies puts it there."""
+    return " R" if retrograde else "  "
 
 
 def format_positions(when, ephemeris, positions, fmt) -> list[str]:
+    lon, lat = longitude_width() + 1, angle_width(-90.0) + 2
     lines = [
         f"Apparent geocentric positions, true ecliptic and equinox of date, {fmt.label(when.utc)}",
         f"ephemeris: {ephemeris.name} ({', '.join(ephemeris.paths)})",
-        f"{'body':<8} {'longitude':<19} {'latitude':>9} {'distance (au)':>14} {'speed (\u00b0/day)':>15}",
+        f"{'body':<8} {'longitude':<{lon}} {'latitude':>{lat}} {'distance (au)':>14} {'speed (\u00b0/day)':>15}",
     ]
     for p in positions:
-        mark = " R" if p.retrograde else ""
-        lines.append(f"{p.body:<8} {sign_degrees_minutes(p.longitude):<19} {signed_degrees_minutes(p.latitude):>9} "
-                     f"{p.distance_km / KM_PER_AU:>14.6f} {p.speed:>+15.4f}{mark}")
+        lines.append(f"{p.body:<8} {sign_degrees_minutes(p.longitude):<{lon}} "
+                     f"{signed_degrees_minutes(p.latitude):>{lat}} {p.distance_km / KM_PER_AU:>14.6f} "
+                     f"{p.speed:>+15.4f}{retrograde_mark(p.retrograde)}".rstrip())
     return lines
 
 
@@ -59,4 +67,5 @@ def add_command(subparsers) -> None:
     add_time_options(parser)
     add_kernel_option(parser)
     add_json_option(parser)
+    add_dms_option(parser)
     parser.set_defaults(handler=run)
