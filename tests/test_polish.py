@@ -201,3 +201,10 @@ def test_a_cache_that_does_not_match_its_sources_is_rebuilt(tmp_path, monkeypatc
     assert data_cache.cached("table", [source], lambda: [2.5]) == [2.5]
     (tmp_path / "tavrin-native" / "table.marshal").write_bytes(b"\x00garbage")
     assert data_cache.cached("table", [source], lambda: [3.5]) == [3.5]
+
+
+def test_every_public_name_of_the_package_resolves():
+    names = set(tavrin_native.__all__)
+    assert names == set(tavrin_native._EXPORTS) | {"__version__"}
+    for name in names:
+        assert getattr(tavrin_native, name) is not None

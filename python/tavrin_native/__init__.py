@@ -26,7 +26,15 @@ _EXPORTS = {
     "instant_from_ut1": "timescale", "parse_date": "timescale", "ut1_minus_utc": "timescale",
 }
 
-__all__ = sorted(_EXPORTS) + ["__version__"]
+# Written out (not derived from _EXPORTS) so that type checkers read it.
+__all__ = [
+    "Angles", "BrightStar", "Chart", "CivilTime", "Eclipse", "Ephemeris", "HeliacalEvents", "HeliacalPhase",
+    "Instant", "Placement", "PlanetaryPositions", "Position", "SkyEvent", "TimeFormat", "__version__",
+    "calculate_chart", "default_kernel_path", "delta_t", "find_eclipses", "find_events", "heliacal_events",
+    "instant", "instant_from_tt", "instant_from_ut1", "leap_seconds_kernel_path", "load_leap_seconds",
+    "named_kernel_path", "nutation_2000a_tables", "parse_date", "register_nutation_tables", "star_named",
+    "ut1_minus_utc",
+]
 
 DISTRIBUTION = "tavrin-native"
 
