@@ -19,7 +19,8 @@ import tavrin_native
 from tavrin_native import Ephemeris, PlanetaryPositions, calculate_chart, cli, data_cache
 from tavrin_native.calendar import CivilTime
 from tavrin_native import delta_t
-from tavrin_native.delta_t import DeltaT, _data_path
+from tavrin_native.delta_t import DeltaT
+from tavrin_native.nutation_tables import skyfield_data_file
 from tavrin_native.events import find_events
 from tavrin_native.formatting import SIGNS, TimeFormat, set_seconds, sign_degrees_minutes, zodiac
 
@@ -168,17 +169,18 @@ def test_names_in_any_case_and_the_valid_ones_for_unknown_ones(de440_path):
 
 
 def test_positions_command_loads_no_numpy_skyfield_or_zoneinfo():
+    unneeded = ("numpy", "skyfield", "zoneinfo", "dataclasses", "importlib.metadata", "pathlib", "shutil")
     script = ("import sys\nfrom tavrin_native.cli import main\nmain(['positions', '--json'])\n"
-              "print(sorted(m for m in ('numpy', 'skyfield', 'zoneinfo', 'dataclasses', 'importlib.metadata') "
-              "if m in sys.modules))")
+              f"print(sorted(m for m in {unneeded!r} if m in sys.modules))")
     result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, check=True)
     assert result.stdout.splitlines()[-1] == "[]"
 
 
 def test_delta_t_tables_read_without_numpy_are_numpys(tmp_path, monkeypatch):
-    with np.load(_data_path("iers.npz")) as daily, np.load(_data_path("delta_t.npz")) as splines:
+    with np.load(skyfield_data_file("iers.npz")) as daily, \
+            np.load(skyfield_data_file("delta_t.npz")) as splines:
         tt = daily["tt_jd_minus_arange"] + np.arange(len(daily["tt_jd_minus_arange"]))
-        tables = (tt.tolist(), (daily["delta_t_1e7"] / 1e7).round(7).tolist(),
+        tables = (tt.tobytes(), (daily["delta_t_1e7"] / 1e7).round(7).tobytes(),
                   splines["Table-S15.2020.txt"].T.tolist())
     monkeypatch.setenv("XDG_CACHE_HOME", str(tmp_path / "ours"))
     built, from_cache = DeltaT(), DeltaT()

@@ -12,8 +12,8 @@ written is ignored: the table is then built from the sources."""
 import marshal
 import os
 
-# Changes whenever the layout of a cached table changes.
-_FORMAT = 1
+# Changes whenever the layout of any cached table changes.
+_FORMAT = 2
 
 
 def cache_dir() -> str:

@@ -19,11 +19,12 @@ library (`zipfile`, `struct`), so that the time layer does not load NumPy,
 and the tables read are kept in the user's cache (`data_cache`)."""
 
 import bisect
+from array import array
 from typing import NamedTuple
 
 from .data_cache import cached
 # The NPY reader of the nutation series, which skyfield ships beside these files.
-from .nutation_tables import _read_npy, nutation_series_path
+from .nutation_tables import _read_npy, skyfield_data_file
 
 _JD_YEAR_ZERO = 1721045.0
 _DAYS_PER_YEAR = 365.25
@@ -61,23 +62,19 @@ def _hermite(x0, y0, slope0, x1, y1, slope1):
     return _Piece(x0, x1, s0 + s1 + 2.0 * y0 - 2.0 * y1, -2.0 * s0 - s1 - 3.0 * y0 + 3.0 * y1, s0, y0)
 
 
-def _data_path(name: str):
-    # skyfield ships its ΔT archives beside the nutation series.
-    return nutation_series_path().with_name(name)
-
-
 def _arrays(name: str) -> dict:
     """The arrays of one of skyfield's NumPy archives, by name without ".npy"."""
     import zipfile
 
-    with zipfile.ZipFile(_data_path(name)) as archive:
+    with zipfile.ZipFile(skyfield_data_file(name)) as archive:
         return {member[:-4]: _read_npy(archive.read(member), f"{name}: {member}")
                 for member in archive.namelist() if member.endswith(".npy")}
 
 
-def _read_tables() -> tuple[list[float], list[float], list[list[float]]]:
-    """(TT Julian days, ΔT seconds) of the daily values and the columns of
-    the spline table, read from the installed archives."""
+def _read_tables() -> tuple[bytes, bytes, list[list[float]]]:
+    """(TT Julian days, ΔT seconds) of the daily values, as the bytes of
+    arrays of doubles (so that the cache loads them in one copy), and the
+    columns of the spline table, read from the installed archives."""
     try:
         daily = _arrays("iers.npz")
         # Stored as TT minus the day count (one value a day) and ΔT in 1e-7 s.
@@ -90,18 +87,26 @@ def _read_tables() -> tuple[list[float], list[float], list[list[float]]]:
         raise RuntimeError(f"the installed ΔT data lack the array {missing}") from None
     if len(s15) != 6 or len({len(row) for row in s15}) != 1:
         raise RuntimeError("the installed ΔT data have an unexpected layout")
-    return tt, delta_t, [list(column) for column in zip(*s15)]
+    return array("d", tt).tobytes(), array("d", delta_t).tobytes(), [list(column) for column in zip(*s15)]
 
 
 class DeltaT:
     """ΔT in seconds as a function of the TT Julian day (``__call__``)."""
 
     def __init__(self):
-        tt, delta_t, columns = cached("delta_t", [_data_path("iers.npz"), _data_path("delta_t.npz")], _read_tables)
+        sources = [skyfield_data_file("iers.npz"), skyfield_data_file("delta_t.npz")]
+        tt_bytes, delta_t_bytes, columns = cached("delta_t", sources, _read_tables)
+        tt, delta_t = array("d"), array("d")
+        try:
+            tt.frombytes(tt_bytes)
+            delta_t.frombytes(delta_t_bytes)
+        except (TypeError, ValueError):
+            raise RuntimeError("the installed ΔT data have an unexpected layout") from None
         if len(tt) < 2 or len(tt) != len(delta_t) or not columns or any(len(column) != 6 for column in columns):
             raise RuntimeError("the installed ΔT data have an unexpected layout")
-        self._daily_tt = tt
-        self._daily_delta_t = delta_t
+        # Lists: bisect and indexing run faster on them than on arrays.
+        self._daily_tt = tt.tolist()
+        self._daily_delta_t = delta_t.tolist()
         self.daily_start, self.daily_end = self._daily_tt[0], self._daily_tt[-1]
         self._pieces = self._join([_Piece(*column) for column in columns])
         self._lowers = [piece.lower for piece in self._pieces]

@@ -22,11 +22,16 @@ l, l', F, D, Om, L_Me, L_Ve, L_E, L_Ma, L_J, L_Sa, L_U, L_Ne, p_A, cut after
 the last non-zero one.
 """
 
+import functools
+import os
 import struct
 from importlib.util import find_spec
-from pathlib import Path
+from typing import TYPE_CHECKING
 
 from .data_cache import cached
+
+if TYPE_CHECKING:
+    from pathlib import Path
 
 # IAU 2006 adjustments of the IAU 2000A nutation.
 _LONGITUDE_SCALE = 1.0 + 0.4697e-6
@@ -40,12 +45,25 @@ _NPY_CODES = {"<f8": "d", "<i8": "q", "<i4": "i", "|i1": "b"}
 _tables = None
 
 
-def nutation_series_path() -> Path:
-    """Path of skyfield's ``nutation.npz``."""
+@functools.cache
+def _skyfield_dir() -> str:
     spec = find_spec("skyfield")
     if spec is None or not spec.submodule_search_locations:
         raise FileNotFoundError("the skyfield package is not installed")
-    return Path(spec.submodule_search_locations[0]) / "data" / "nutation.npz"
+    return spec.submodule_search_locations[0]
+
+
+def skyfield_data_file(name: str) -> str:
+    """Path (as text: pathlib would cost every command's start-up) of a data
+    file of skyfield, found without importing skyfield."""
+    return os.path.join(_skyfield_dir(), "data", name)
+
+
+def nutation_series_path() -> "Path":
+    """Path of skyfield's ``nutation.npz``."""
+    from pathlib import Path
+
+    return Path(skyfield_data_file("nutation.npz"))
 
 
 def _read_npy(data: bytes, name: str):
@@ -84,7 +102,7 @@ def _read_npy(data: bytes, name: str):
     return [values[i:i + columns] for i in range(0, count, columns)]
 
 
-def _read_series(path: Path) -> dict:
+def _read_series(path) -> dict:
     import zipfile
 
     with zipfile.ZipFile(path) as archive:
@@ -146,7 +164,7 @@ def nutation_2000a_tables():
     (`data_cache`) across processes."""
     global _tables
     if _tables is None:
-        path = nutation_series_path()
+        path = skyfield_data_file("nutation.npz")
         _tables = cached("nutation_2000a", [path], lambda: _build_tables(_read_series(path)))
     return _tables
 
