@@ -2,7 +2,7 @@
 work, output that agrees with itself, names in any case, the version, and a
 start-up that loads only what the command needs."""
 
-import datetime as dt
+import importlib
 import json
 import math
 import re
@@ -18,11 +18,10 @@ from jplephem.spk import SPK
 import tavrin_native
 from tavrin_native import Ephemeris, PlanetaryPositions, calculate_chart, cli, data_cache
 from tavrin_native.calendar import CivilTime
-from tavrin_native import delta_t
 from tavrin_native.delta_t import DeltaT
-from tavrin_native.nutation_tables import skyfield_data_file
 from tavrin_native.events import find_events
-from tavrin_native.formatting import SIGNS, TimeFormat, set_seconds, sign_degrees_minutes, zodiac
+from tavrin_native.formatting import TimeFormat, set_seconds, sign_degrees_minutes, zodiac
+from tavrin_native.nutation_tables import skyfield_data_file
 
 ROOT = Path(__file__).resolve().parent.parent
 NO_KERNEL = ["--kernel", "/nonexistent/de.bsp"]
@@ -186,7 +185,7 @@ def test_delta_t_tables_read_without_numpy_are_numpys(tmp_path, monkeypatch):
     built, from_cache = DeltaT(), DeltaT()
     assert (tmp_path / "ours" / "tavrin-native" / "delta_t.marshal").is_file()
     monkeypatch.setenv("XDG_CACHE_HOME", str(tmp_path / "numpy"))
-    monkeypatch.setattr(delta_t, "_read_tables", lambda: tables)
+    monkeypatch.setattr(importlib.import_module("tavrin_native.delta_t"), "_read_tables", lambda: tables)
     reference = DeltaT()
     for model in (built, from_cache):
         assert (model._daily_tt, model._daily_delta_t, model._pieces) == (
@@ -205,8 +204,8 @@ def test_a_cache_that_does_not_match_its_sources_is_rebuilt(tmp_path, monkeypatc
     assert data_cache.cached("table", [source], lambda: [3.5]) == [3.5]
 
 
-def test_every_public_name_of_the_package_resolves():
-    names = set(tavrin_native.__all__)
-    assert names == set(tavrin_native._EXPORTS) | {"__version__"}
-    for name in names:
-        assert getattr(tavrin_native, name) is not None
+def test_every_public_name_of_the_package_is_what_its_module_defines():
+    for name in tavrin_native.__all__:
+        if name != "__version__":
+            module = importlib.import_module(f"tavrin_native.{tavrin_native._EXPORTS.get(name, 'timescale')}")
+            assert getattr(tavrin_native, name) is getattr(module, name)

@@ -4,10 +4,14 @@ command and loaders for the data the native module needs.
 
 The names below are imported from their modules on first use, so that
 importing the package (as the command-line program does) costs only what a
-run needs."""
+run needs; the time layer, which every run needs, is imported at once."""
 
 import importlib
 from typing import TYPE_CHECKING
+
+# Imported here, after its module has imported the submodule `delta_t`, so
+# that the package's `delta_t` is the function and not that submodule.
+from .timescale import Instant, delta_t, instant, instant_from_tt, instant_from_ut1, parse_date, ut1_minus_utc
 
 # Public name -> module that defines it.
 _EXPORTS = {
@@ -22,8 +26,6 @@ _EXPORTS = {
     "PlanetaryPositions": "positions", "Position": "positions",
     "BrightStar": "stars", "star_named": "stars",
     "TimeFormat": "formatting",
-    "Instant": "timescale", "delta_t": "timescale", "instant": "timescale", "instant_from_tt": "timescale",
-    "instant_from_ut1": "timescale", "parse_date": "timescale", "ut1_minus_utc": "timescale",
 }
 
 # Written out (not derived from _EXPORTS) so that type checkers read it.
@@ -50,8 +52,6 @@ if TYPE_CHECKING:
     from .nutation_tables import nutation_2000a_tables, register_nutation_tables
     from .positions import PlanetaryPositions, Position
     from .stars import BrightStar, star_named
-    from .timescale import (Instant, delta_t, instant, instant_from_tt, instant_from_ut1, parse_date,
-                            ut1_minus_utc)
 
     __version__: str
 
