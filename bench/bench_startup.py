@@ -1,8 +1,9 @@
 """Start-up of the command-line program: `positions --json` as a fresh
 process, side by side in one run with a bare interpreter (`python -c pass`)
 and a script that imports pyswisseph and prints the same ten positions as
-JSON (Moshier, with speeds). Wall time and peak resident memory, medians over
-interleaved repetitions.
+JSON (Moshier, with speeds). Wall time, processor time (user and system,
+less sensitive to other load on the machine) and peak resident memory,
+medians over interleaved repetitions.
 
 Bytecode is written and used as in an installed package (pip compiles it at
 install): the children run without PYTHONDONTWRITEBYTECODE and one warm-up
@@ -43,14 +44,14 @@ CASES = {
 
 
 def run_once(argv, env):
-    """(wall seconds, peak RSS in MB) of one process."""
+    """(wall seconds, processor seconds, peak RSS in MB) of one process."""
     start = time.perf_counter()
     child = subprocess.Popen(argv, stdout=subprocess.DEVNULL, env=env)
     _, status, usage = os.wait4(child.pid, 0)
     wall = time.perf_counter() - start
     if status != 0:
         raise RuntimeError(f"{' '.join(argv)} failed")
-    return wall, usage.ru_maxrss / 1024.0
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0
 
 
 def main():
@@ -61,12 +62,11 @@ def main():
     for _ in range(REPEATS):
         for name, argv in CASES.items():
             runs[name].append(run_once(argv, env))
-    medians = {name: (statistics.median(r[0] for r in rs), statistics.median(r[1] for r in rs))
-               for name, rs in runs.items()}
+    medians = {name: tuple(statistics.median(r[k] for r in rs) for k in range(3)) for name, rs in runs.items()}
     bare = medians["python -c pass"][0]
-    print(f"{'process':<32} {'wall (ms)':>10} {'minus bare (ms)':>16} {'peak RSS (MB)':>14}")
-    for name, (wall, rss) in medians.items():
-        print(f"{name:<32} {wall * 1e3:10.1f} {(wall - bare) * 1e3:16.1f} {rss:14.1f}")
+    print(f"{'process':<32} {'wall (ms)':>10} {'minus bare (ms)':>16} {'CPU (ms)':>9} {'peak RSS (MB)':>14}")
+    for name, (wall, cpu, rss) in medians.items():
+        print(f"{name:<32} {wall * 1e3:10.1f} {(wall - bare) * 1e3:16.1f} {cpu * 1e3:9.1f} {rss:14.1f}")
     ours, peer = medians["tavrin-native positions --json"][0], medians["pyswisseph script"][0]
     print(f"tavrin-native / pyswisseph script: {ours / peer:.2f}x wall")
 
