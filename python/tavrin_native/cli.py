@@ -18,7 +18,7 @@ class _Formatter(argparse.HelpFormatter):
                 width = int(os.environ["COLUMNS"])
             except (KeyError, ValueError):
                 try:
-                    width = os.get_terminal_size(sys.__stdout__.fileno()).columns
+                    width = os.get_terminal_size(sys.__stdout__.fileno()).columns or 80
                 except (AttributeError, ValueError, OSError):
                     width = 80
             width -= 2
