@@ -136,19 +136,15 @@ def test_placidus_at_polar_latitudes_is_one_line_and_exit_1(capsys):
     assert error.count("\n") == 1
     assert error.startswith("tavrin-native: error: Placidus houses are undefined at latitude 70")
     assert "another house system" in error
-    assert cli.main(["chart", "--date", DATE, "--lat", "70", "--lon", "20", "--house-system", "K"]) == 0
+    assert cli.main(["chart", "--date", DATE, "--lat", "70", "--lon", "20", "--house-system", "O"]) == 0
 
 
-@pytest.mark.parametrize("arguments, message", [
-    (["--lat", "91", "--lon", "0"], "latitude 91.0 is not between -90 and 90 degrees"),
-    (["--lat", "nan", "--lon", "0"], "latitude nan is not between -90 and 90 degrees"),
-    (["--lat", "10", "--lon", "200"], "longitude 200.0 is not between -180 and 180 degrees (east positive)"),
+@pytest.mark.parametrize("latitude, longitude, message", [
+    (91.0, 0.0, "latitude must be a number from -90 to 90 degrees, not 91.0"),
+    (float("nan"), 0.0, "latitude must be a number from -90 to 90 degrees, not nan"),
+    (10.0, 360.0, "longitude must be a number from -180 up to (not including) 360 degrees, not 360.0"),
 ])
-def test_invalid_places(capsys, arguments, message):
-    assert cli.main(["chart", "--date", DATE, *arguments]) == 1
-    assert capsys.readouterr().err == f"tavrin-native: error: {message}\n"
-
-
-def test_unknown_house_system_in_the_api():
-    with pytest.raises(ValueError, match="unknown house system 'p'"):
-        calculate_chart(dt.datetime(2001, 5, 6), 10.0, 20.0, "p")
+def test_invalid_places(latitude, longitude, message):
+    with pytest.raises(ValueError) as refused:
+        calculate_chart(DATE, latitude, longitude, kernel="/nonexistent/de.bsp")
+    assert str(refused.value) == message

@@ -123,8 +123,8 @@ def test_tdb_calendar_conversion():
 
 @pytest.mark.parametrize("argv, message", [
     (["events", "--from", "2024-01-01"], "tavrin-native events: error: the following arguments are required: --to"),
-    (["chart", "--date", "2024-01-01", "--lat", "10", "--lon", "x"],
-     "tavrin-native chart: error: argument --lon: invalid float value: 'x'"),
+    (["chart", "--date", "2024-01-01", "--lat", "10", "--lon", "1", "--house-system", "Q"],
+     "tavrin-native chart: error: argument --house-system: unknown house system 'Q'"),
     (["bogus"], "tavrin-native: error: argument command: invalid choice: 'bogus'"),
 ])
 def test_command_line_mistakes_are_one_line_with_status_1(capsys, argv, message):

@@ -67,7 +67,7 @@ def test_finder_errors(args, message):
 def test_command_table_and_json(capsys):
     assert cli.main(["eclipses", "--from", "2024-03-01", "--to", "2024-05-01"]) == 0
     lines = capsys.readouterr().out.splitlines()
-    assert lines[3].split() == ["2024-03-25", "07:12:51", "lunar", "penumbral", "0.9557", "+1.0609"]
+    assert lines[3].split() == ["2024-03-25", "07:13", "lunar", "penumbral", "0.9557", "+1.0609"]
     assert lines[4].split()[2:4] == ["solar", "total"] and len(lines) == 5
     assert cli.main(["eclipses", "--from", "2024-04-01", "--to", "2024-04-30", "--kind", "solar", "--json"]) == 0
     document = json.loads(capsys.readouterr().out)

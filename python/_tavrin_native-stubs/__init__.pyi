@@ -678,48 +678,72 @@ def _physical_visibility_resolve_response_weights(band_wavelength_nm: typing.Any
     Resolve one doctrine-free physical-visibility response-weight kernel.
     """
 def _runtime_avx2_available() -> bool:
-    ...
+    """
+    Whether this processor runs the AVX2 paths.
+    """
 @typing.overload
-def angular_separation(arg0: IEvaluator, arg1: IEvaluator, arg2: IEvaluator, arg3: typing.SupportsFloat | typing.SupportsIndex) -> float:
-    ...
+def angular_separation(a: IEvaluator, b: IEvaluator, observer: IEvaluator, epoch: typing.SupportsFloat | typing.SupportsIndex) -> float:
+    """
+    Angle between a and b seen from the observer at an epoch, degrees in [0, 180].
+    """
 @typing.overload
-def angular_separation(arg0: IEvaluator, arg1: IEvaluator, arg2: IEvaluator, arg3: typing.SupportsFloat | typing.SupportsIndex) -> float:
+def angular_separation(a: IEvaluator, b: IEvaluator, observer: IEvaluator, epoch: typing.SupportsFloat | typing.SupportsIndex) -> float:
     ...
 @typing.overload
 def angular_separation(a: Vec3, b: Vec3) -> float:
     ...
 def apparent_sidereal_time(jd_ut: typing.SupportsFloat | typing.SupportsIndex, nutation_longitude: typing.SupportsFloat | typing.SupportsIndex, obliquity: typing.SupportsFloat | typing.SupportsIndex) -> float:
-    ...
+    """
+    Greenwich apparent sidereal time at a UT1 Julian day from the nutation in longitude and the obliquity (degrees).
+    """
 def apply_aberration_velocity(xyz: typing.Any, velocity: typing.Any) -> tuple:
-    ...
+    """
+    A position (km) aberrated by an observer's velocity (km/day).
+    """
 def apply_frame_bias(xyz: typing.Any) -> tuple:
-    ...
+    """
+    A vector rotated by the frame bias from the ICRS to the J2000 dynamical frame.
+    """
 def arcus_visionis(mag: typing.SupportsFloat | typing.SupportsIndex, limiting_mag: typing.SupportsFloat | typing.SupportsIndex, extinction_k: typing.SupportsFloat | typing.SupportsIndex) -> float:
     """
     Compute required Arcus Visionis for visibility via Schoch/Ptolemy logic.
     """
 def asc_from_armc(armc: typing.SupportsFloat | typing.SupportsIndex, obliquity: typing.SupportsFloat | typing.SupportsIndex, lat: typing.SupportsFloat | typing.SupportsIndex) -> float:
-    ...
+    """
+    Ecliptic longitude of the ascendant (degrees) from the ARMC, the obliquity and the latitude (degrees).
+    """
 def ayanamsa(name: str, jd_tt: typing.SupportsFloat | typing.SupportsIndex, reference_longitude: typing.SupportsFloat | typing.SupportsIndex | None = None) -> float:
     """
     The true ayanamsa (degrees, including the nutation in longitude) at a TT Julian day: sidereal longitude = tropical longitude in the true ecliptic and equinox of date minus this. Names: lahiri, fagan_bradley, raman, krishnamurti, yukteshwar (fixed values at a reference epoch carried by the long-term precession of Vondrak et al. 2011; need the registered nutation tables), true_chitra and galactic_center_0sag (need reference_longitude: the apparent longitude of date of Spica, or of the Galactic Centre Sgr A*, which they put at 180 and 240 degrees).
     """
 def bin_by_position_angle(pa_deg: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], target_pa_deg: typing.SupportsFloat | typing.SupportsIndex, bin_width_deg: typing.SupportsFloat | typing.SupportsIndex) -> list[int]:
-    ...
+    """
+    Bin index of each position angle about a target angle, for bins of a given width (degrees).
+    """
 def brent_minimize(f: collections.abc.Callable, a: typing.SupportsFloat | typing.SupportsIndex, b: typing.SupportsFloat | typing.SupportsIndex, tol: typing.SupportsFloat | typing.SupportsIndex = 1e-12, max_iter: typing.SupportsInt | typing.SupportsIndex = 100) -> float:
-    ...
+    """
+    The abscissa of a local minimum of f in [a, b] by Brent's method.
+    """
 def brent_root(f: collections.abc.Callable, a: typing.SupportsFloat | typing.SupportsIndex, b: typing.SupportsFloat | typing.SupportsIndex, tol: typing.SupportsFloat | typing.SupportsIndex = 1e-12, max_iter: typing.SupportsInt | typing.SupportsIndex = 100) -> float:
-    ...
+    """
+    A root of f in [a, b] by Brent's method (f(a) and f(b) of opposite signs).
+    """
 def calculate_houses_cusps(armc: typing.SupportsFloat | typing.SupportsIndex, obliquity: typing.SupportsFloat | typing.SupportsIndex, lat: typing.SupportsFloat | typing.SupportsIndex, asc: typing.SupportsFloat | typing.SupportsIndex, mc: typing.SupportsFloat | typing.SupportsIndex, system: str) -> list:
-    ...
+    """
+    The twelve house cusps (ecliptic longitudes, degrees) of a house system given by its one-letter code.
+    """
 def calendar_from_jd(jd: typing.SupportsFloat | typing.SupportsIndex) -> tuple[int, int, int, float]:
-    ...
+    """
+    (year, month, day, hour) of a Julian day (Julian calendar before 1582-10-15, Gregorian after).
+    """
 def campanus_regio_sin_zenith_distance(dec: typing.SupportsFloat | typing.SupportsIndex, ha: typing.SupportsFloat | typing.SupportsIndex, geo_lat: typing.SupportsFloat | typing.SupportsIndex) -> float:
     """
     Branch-independent sine of zenith distance for Campanus/Regiomontanus.
     """
 def cartesian_to_spherical_bulk(x: collections.abc.Sequence[float] | collections.abc.Buffer, y: collections.abc.Sequence[float] | collections.abc.Buffer, z: collections.abc.Sequence[float] | collections.abc.Buffer) -> tuple:
-    ...
+    """
+    (longitudes in (-180, 180], latitudes, radii) of three coordinate columns, degrees.
+    """
 def compute_placidian_arcs_matrix(points: typing.Any, converse_mode: str = 'T') -> list:
     """
     Compute NxN matrix of Placidian (direct, converse) primary direction arcs with GIL released.
@@ -737,31 +761,57 @@ def compute_under_pole_pair_arcs(sig: typing.Any, prom: typing.Any, geo_lat: typ
     Compute traditional (direct, converse) primary direction under-pole arcs for a single pair.
     """
 def convex_hull_2d(points: collections.abc.Sequence[Point2D]) -> list[Point2D]:
-    ...
+    """
+    Convex hull of points in the sky plane, counter-clockwise from the lexicographically smallest.
+    """
 def cross_product_bulk(x: collections.abc.Sequence[float] | collections.abc.Buffer, y: collections.abc.Sequence[float] | collections.abc.Buffer, z: collections.abc.Sequence[float] | collections.abc.Buffer, reference: Vec3) -> tuple:
-    ...
-def declination_batch(arg0: IEvaluator, arg1: IEvaluator, arg2: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex]) -> list:
-    ...
+    """
+    Cross product of each vector of three coordinate columns with a reference vector, as three lists.
+    """
+def declination_batch(target: IEvaluator, observer: IEvaluator, epochs: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex]) -> list:
+    """
+    Declination of the target seen from the observer at each epoch, degrees.
+    """
 def dot_product_bulk(x: collections.abc.Sequence[float] | collections.abc.Buffer, y: collections.abc.Sequence[float] | collections.abc.Buffer, z: collections.abc.Sequence[float] | collections.abc.Buffer, reference: Vec3) -> list:
-    ...
+    """
+    Dot product of each vector of three coordinate columns with a reference vector.
+    """
 def earth_rotation_angle(jd_ut: typing.SupportsFloat | typing.SupportsIndex) -> float:
-    ...
+    """
+    Earth rotation angle (IAU 2000) at a UT1 Julian day, degrees in [0, 360).
+    """
 def east_point_from_armc(armc: typing.SupportsFloat | typing.SupportsIndex, obliquity: typing.SupportsFloat | typing.SupportsIndex) -> float:
-    ...
-def ecliptic_longitude_batch(arg0: IEvaluator, arg1: IEvaluator, arg2: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex]) -> list:
-    ...
+    """
+    Ecliptic longitude of the east point (degrees) from the ARMC and the obliquity (degrees).
+    """
+def ecliptic_longitude_batch(target: IEvaluator, observer: IEvaluator, epochs: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex]) -> list:
+    """
+    True ecliptic longitude of date of the target seen from the observer at each epoch, degrees in [0, 360).
+    """
 def ecliptic_to_equatorial(lon_deg: typing.SupportsFloat | typing.SupportsIndex, lat_deg: typing.SupportsFloat | typing.SupportsIndex, obliquity_deg: typing.SupportsFloat | typing.SupportsIndex) -> tuple:
-    ...
+    """
+    (right ascension in [0, 360), declination) of an ecliptic longitude and latitude for an obliquity, degrees.
+    """
 def equatorial_to_ecliptic(ra_deg: typing.SupportsFloat | typing.SupportsIndex, dec_deg: typing.SupportsFloat | typing.SupportsIndex, obliquity_deg: typing.SupportsFloat | typing.SupportsIndex) -> tuple:
-    ...
-def find_aspects(arg0: IEvaluator, arg1: IEvaluator, arg2: IEvaluator, arg3: typing.SupportsFloat | typing.SupportsIndex, arg4: typing.SupportsFloat | typing.SupportsIndex, arg5: typing.SupportsFloat | typing.SupportsIndex, arg6: typing.SupportsFloat | typing.SupportsIndex) -> list:
-    ...
-def find_aspects_to_longitude(arg0: IEvaluator, arg1: IEvaluator, arg2: typing.SupportsFloat | typing.SupportsIndex, arg3: typing.SupportsFloat | typing.SupportsIndex, arg4: typing.SupportsFloat | typing.SupportsIndex, arg5: typing.SupportsFloat | typing.SupportsIndex, arg6: typing.SupportsFloat | typing.SupportsIndex) -> list:
-    ...
-def find_conjunctions(arg0: IEvaluator, arg1: IEvaluator, arg2: IEvaluator, arg3: typing.SupportsFloat | typing.SupportsIndex, arg4: typing.SupportsFloat | typing.SupportsIndex, arg5: typing.SupportsFloat | typing.SupportsIndex) -> list:
-    ...
+    """
+    (longitude, latitude) of a right ascension and declination for an obliquity, degrees.
+    """
+def find_aspects(a: IEvaluator, b: IEvaluator, observer: IEvaluator, aspect: typing.SupportsFloat | typing.SupportsIndex, start: typing.SupportsFloat | typing.SupportsIndex, end: typing.SupportsFloat | typing.SupportsIndex, step: typing.SupportsFloat | typing.SupportsIndex) -> list:
+    """
+    Epochs in [start, end] where the longitude difference of a and b passes aspect or aspect + 180 degrees.
+    """
+def find_aspects_to_longitude(target: IEvaluator, observer: IEvaluator, longitude: typing.SupportsFloat | typing.SupportsIndex, aspect: typing.SupportsFloat | typing.SupportsIndex, start: typing.SupportsFloat | typing.SupportsIndex, end: typing.SupportsFloat | typing.SupportsIndex, step: typing.SupportsFloat | typing.SupportsIndex) -> list:
+    """
+    Epochs in [start, end] where the target's true ecliptic longitude of date passes longitude + aspect (or that + 180 degrees).
+    """
+def find_conjunctions(a: IEvaluator, b: IEvaluator, observer: IEvaluator, start: typing.SupportsFloat | typing.SupportsIndex, end: typing.SupportsFloat | typing.SupportsIndex, step: typing.SupportsFloat | typing.SupportsIndex) -> list:
+    """
+    Epochs in [start, end] where the longitude difference of a and b passes 0 or 180 degrees.
+    """
 def find_extrema(f: collections.abc.Callable, a: typing.SupportsFloat | typing.SupportsIndex, b: typing.SupportsFloat | typing.SupportsIndex, dt: typing.SupportsFloat | typing.SupportsIndex, tol: typing.SupportsFloat | typing.SupportsIndex = 1e-12) -> list:
-    ...
+    """
+    Extrema of f in [a, b]: a scan of step dt, each bracketed extremum refined by Brent's method.
+    """
 def find_heliacal_phases(star_eval: IEvaluator, sun_eval: IEvaluator, earth_eval: IEvaluator, jd_ut_start: typing.SupportsFloat | typing.SupportsIndex, jd_ut_end: typing.SupportsFloat | typing.SupportsIndex, lat: typing.SupportsFloat | typing.SupportsIndex, lon: typing.SupportsFloat | typing.SupportsIndex, arcus_visionis_val: typing.SupportsFloat | typing.SupportsIndex, horizon_deg: typing.SupportsFloat | typing.SupportsIndex, delta_t_jd_ut: collections.abc.Sequence[float] | collections.abc.Buffer, delta_t_seconds: collections.abc.Sequence[float] | collections.abc.Buffer) -> HeliacalPhases:
     """
     Heliacal rising, heliacal setting, acronychal rising and cosmic setting of a star by the arcus-visionis rule.
@@ -770,30 +820,50 @@ def find_horizon_events(bodies: collections.abc.Sequence[tuple[IEvaluator, typin
     """
     Risings, settings (kind 0, 1), upper transits (2) and crossings of further altitudes of the centre going up or down (3, 4, with the level's index) in [start_tt, end_tt) for each (barycentric evaluator, radius in km, levels in degrees) at a WGS-84 site; the Earth orientation comes from ΔT (seconds) at nodes table_first_tt + i * table_step_days. Rows (jd_tt, jd_ut1, kind, level, azimuth, altitude), degrees.
     """
-def find_ingresses(arg0: IEvaluator, arg1: IEvaluator, arg2: typing.SupportsFloat | typing.SupportsIndex, arg3: typing.SupportsFloat | typing.SupportsIndex, arg4: typing.SupportsFloat | typing.SupportsIndex) -> list:
-    ...
+def find_ingresses(target: IEvaluator, observer: IEvaluator, start: typing.SupportsFloat | typing.SupportsIndex, end: typing.SupportsFloat | typing.SupportsIndex, step: typing.SupportsFloat | typing.SupportsIndex) -> list:
+    """
+    Epochs in [start, end] where the target's frame longitude passes a multiple of 30 degrees (and of 15, where the fold jumps).
+    """
 def find_lunar_eclipses(sun: IEvaluator, moon: IEvaluator, jd_start: typing.SupportsFloat | typing.SupportsIndex, jd_end: typing.SupportsFloat | typing.SupportsIndex, r_sun_km: typing.SupportsFloat | typing.SupportsIndex, r_moon_km: typing.SupportsFloat | typing.SupportsIndex, r_earth_km: typing.SupportsFloat | typing.SupportsIndex, dt_days: typing.SupportsFloat | typing.SupportsIndex) -> list[Event]:
-    ...
+    """
+    Lunar eclipses (penumbral or deeper) between two TT Julian days, from Sun and Moon evaluators.
+    """
 def find_lunar_syzygy_candidates(sun: IEvaluator, moon: IEvaluator, jd_start_tt: typing.SupportsFloat | typing.SupportsIndex, jd_end_tt: typing.SupportsFloat | typing.SupportsIndex, max_separation_deg: typing.SupportsFloat | typing.SupportsIndex = 3.0, step_days: typing.SupportsFloat | typing.SupportsIndex = 2.0) -> list:
-    ...
+    """
+    Full moons near a node between two TT Julian days: epochs where a lunar eclipse may occur.
+    """
 def find_occultations(target1: IEvaluator, r1_km: typing.SupportsFloat | typing.SupportsIndex, target2: IEvaluator, r2_km: typing.SupportsFloat | typing.SupportsIndex, observer: IEvaluator, a: typing.SupportsFloat | typing.SupportsIndex, b: typing.SupportsFloat | typing.SupportsIndex, dt: typing.SupportsFloat | typing.SupportsIndex) -> list[OccultationEvent]:
-    ...
+    """
+    Occultations of target1 by target2 (radii in km) seen from the observer between epochs a and b.
+    """
 def find_roots(f: collections.abc.Callable, a: typing.SupportsFloat | typing.SupportsIndex, b: typing.SupportsFloat | typing.SupportsIndex, dt: typing.SupportsFloat | typing.SupportsIndex, tol: typing.SupportsFloat | typing.SupportsIndex = 1e-12) -> list:
-    ...
+    """
+    Roots of f in [a, b]: sign changes found by a scan of step dt, each refined by Brent's method.
+    """
 def find_solar_eclipses(sun: IEvaluator, moon: IEvaluator, jd_start: typing.SupportsFloat | typing.SupportsIndex, jd_end: typing.SupportsFloat | typing.SupportsIndex, r_sun_km: typing.SupportsFloat | typing.SupportsIndex, r_moon_km: typing.SupportsFloat | typing.SupportsIndex, dt_days: typing.SupportsFloat | typing.SupportsIndex) -> list[Event]:
-    ...
+    """
+    Solar eclipses (geocentric disc overlaps) between two TT Julian days, from Sun and Moon evaluators.
+    """
 def find_solar_syzygy_candidates(sun: IEvaluator, moon: IEvaluator, jd_start_tt: typing.SupportsFloat | typing.SupportsIndex, jd_end_tt: typing.SupportsFloat | typing.SupportsIndex, max_separation_deg: typing.SupportsFloat | typing.SupportsIndex = 3.0, step_days: typing.SupportsFloat | typing.SupportsIndex = 2.0) -> list:
-    ...
-def find_stations(arg0: IEvaluator, arg1: IEvaluator, arg2: typing.SupportsFloat | typing.SupportsIndex, arg3: typing.SupportsFloat | typing.SupportsIndex, arg4: typing.SupportsFloat | typing.SupportsIndex) -> list:
-    ...
+    """
+    New moons near a node between two TT Julian days: epochs where a solar eclipse may occur.
+    """
+def find_stations(target: IEvaluator, observer: IEvaluator, start: typing.SupportsFloat | typing.SupportsIndex, end: typing.SupportsFloat | typing.SupportsIndex, step: typing.SupportsFloat | typing.SupportsIndex) -> list:
+    """
+    Epochs in [start, end] where the target's frame longitude speed seen from the observer is zero.
+    """
 def find_sun_at_alt(sun_eval: IEvaluator, jd_midnight: typing.SupportsFloat | typing.SupportsIndex, lat_deg: typing.SupportsFloat | typing.SupportsIndex, lon_deg: typing.SupportsFloat | typing.SupportsIndex, target_alt: typing.SupportsFloat | typing.SupportsIndex, morning: bool, delta_t: typing.SupportsFloat | typing.SupportsIndex = 64.184, earth_eval: IEvaluator = None) -> typing.Any:
     """
     Solve for JD within a half-day window where the Sun reaches a target altitude.
     """
 def geodetic_to_cartesian_wgs84(lon_deg: typing.SupportsFloat | typing.SupportsIndex, lat_deg: typing.SupportsFloat | typing.SupportsIndex, elevation_m: typing.SupportsFloat | typing.SupportsIndex = 0.0) -> Vec3:
-    ...
+    """
+    Earth-fixed position (km) of a WGS-84 geodetic longitude, latitude (degrees) and elevation (m).
+    """
 def greenwich_mean_sidereal_time(jd_ut: typing.SupportsFloat | typing.SupportsIndex) -> float:
-    ...
+    """
+    Greenwich mean sidereal time at a UT1 Julian day, degrees in [0, 360).
+    """
 def harmogram_compute_components(longitudes_deg: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], harmonics: collections.abc.Sequence[typing.SupportsInt | typing.SupportsIndex], raw_sum: bool) -> list:
     """
     Compute harmonic vector components (amplitude, phase) for a set of ecliptic longitudes. Returns list of (harmonic, amplitude, phase_deg).
@@ -811,19 +881,33 @@ def heliacal_signed_elongation(star_eval: IEvaluator, sun_eval: IEvaluator, jd_u
     Compute signed ecliptic elongation between star and Sun.
     """
 def horner(coeffs: typing.Any, x: typing.SupportsFloat | typing.SupportsIndex) -> float:
-    ...
+    """
+    Value at x of the polynomial with the given coefficients (highest degree first).
+    """
 def jd_utc_to_et_seconds_past_j2000(jd_utc: typing.SupportsFloat | typing.SupportsIndex) -> float:
-    ...
+    """
+    Ephemeris time (TDB) in seconds past J2000 of a UTC Julian day, through the installed leap seconds.
+    """
 def julian_day(year: typing.SupportsInt | typing.SupportsIndex, month: typing.SupportsInt | typing.SupportsIndex, day: typing.SupportsInt | typing.SupportsIndex, hour: typing.SupportsFloat | typing.SupportsIndex = 0.0) -> float:
-    ...
+    """
+    Julian day of a calendar date and hour (Julian calendar before 1582-10-15, Gregorian after).
+    """
 def lagrange_interpolate(x_pts: typing.Any, y_pts: typing.Any, x: typing.SupportsFloat | typing.SupportsIndex) -> float:
-    ...
+    """
+    Value at x of the Lagrange polynomial through the points (x_pts, y_pts).
+    """
 def lexsort_by_bin_and_radius(bin_indices: collections.abc.Sequence[typing.SupportsInt | typing.SupportsIndex], radius_km: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex]) -> list[int]:
-    ...
+    """
+    Permutation ordering points by bin, then by radius (NaN radii last within a bin).
+    """
 def load_naif_lsk(path: str) -> None:
-    ...
+    """
+    Installs the leap seconds of a NAIF leap-seconds kernel (text) as the process-wide table.
+    """
 def load_spk_segment_evaluator(path: str, start_i: typing.SupportsInt | typing.SupportsIndex, end_i: typing.SupportsInt | typing.SupportsIndex, little_endian: bool, data_type: typing.SupportsInt | typing.SupportsIndex) -> SpkSegmentEvaluator:
-    ...
+    """
+    A segment evaluator read from the words start_i to end_i of an SPK file.
+    """
 def local_lunar_eclipse_contacts(earth: IEvaluator, sun: IEvaluator, moon: IEvaluator, latitude_deg: typing.SupportsFloat | typing.SupportsIndex, longitude_deg: typing.SupportsFloat | typing.SupportsIndex, height_m: typing.SupportsFloat | typing.SupportsIndex, greatest_jd_tt: typing.SupportsFloat | typing.SupportsIndex, delta_t_seconds: typing.SupportsFloat | typing.SupportsIndex, r_sun_km: typing.SupportsFloat | typing.SupportsIndex, r_moon_km: typing.SupportsFloat | typing.SupportsIndex, r_earth_km: typing.SupportsFloat | typing.SupportsIndex, r_shadow_earth_km: typing.SupportsFloat | typing.SupportsIndex, horizon_deg: typing.SupportsFloat | typing.SupportsIndex) -> LocalLunarCircumstances:
     """
     The geocentric contacts p1, u1, u2, u3, u4, p4 (None where there is none) of the lunar eclipse of a greatest phase, with the Moon's altitude at each from a site.
@@ -832,14 +916,22 @@ def local_solar_eclipse_circumstances(earth: IEvaluator, sun: IEvaluator, moon: 
     """
     The solar eclipse near a TT epoch seen from a site (topocentric apparent Sun and Moon from barycentric evaluators read at TT), or None when the discs do not overlap there.
     """
-def longitude_difference(arg0: IEvaluator, arg1: IEvaluator, arg2: IEvaluator, arg3: typing.SupportsFloat | typing.SupportsIndex) -> float:
-    ...
-def longitude_difference_batch(arg0: IEvaluator, arg1: IEvaluator, arg2: IEvaluator, arg3: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex]) -> list:
-    ...
+def longitude_difference(a: IEvaluator, b: IEvaluator, observer: IEvaluator, epoch: typing.SupportsFloat | typing.SupportsIndex) -> float:
+    """
+    Frame longitude of a minus that of b, both seen from the observer at an epoch, degrees in (-180, 180].
+    """
+def longitude_difference_batch(a: IEvaluator, b: IEvaluator, observer: IEvaluator, epochs: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex]) -> list:
+    """
+    Longitude differences of a and b seen from the observer at each epoch, degrees.
+    """
 def lonlat_to_vec3(lon_deg: typing.SupportsFloat | typing.SupportsIndex, lat_deg: typing.SupportsFloat | typing.SupportsIndex, dist: typing.SupportsFloat | typing.SupportsIndex = 1.0) -> Vec3:
-    ...
+    """
+    Cartesian vector of a longitude, latitude (degrees) and distance.
+    """
 def mc_from_armc(armc: typing.SupportsFloat | typing.SupportsIndex, obliquity: typing.SupportsFloat | typing.SupportsIndex) -> float:
-    ...
+    """
+    Ecliptic longitude of the MC (degrees) from the ARMC and the obliquity (degrees).
+    """
 def mean_lunar_apogee(jd_tt: typing.SupportsFloat | typing.SupportsIndex) -> tuple[float, float, float]:
     """
     The Moon's mean apogee (Black Moon Lilith) at a TT Julian day: (longitude, latitude, speed) in degrees and degrees of longitude per day, true ecliptic and equinox of date. The apogee of the mean orbit of Simon et al. (1994), carried to the ecliptic with the mean inclination 5.1453964 degrees, plus the nutation in longitude; needs the registered nutation tables.
@@ -853,31 +945,49 @@ def mean_obliquity_p03(jd_tt: typing.SupportsFloat | typing.SupportsIndex) -> fl
     IAU 2006 Mean Obliquity (P03 model).
     """
 def newton_safe(f: collections.abc.Callable, df: collections.abc.Callable, a: typing.SupportsFloat | typing.SupportsIndex, b: typing.SupportsFloat | typing.SupportsIndex, tol: typing.SupportsFloat | typing.SupportsIndex = 1e-12, max_iter: typing.SupportsInt | typing.SupportsIndex = 100) -> float:
-    ...
+    """
+    A root of f in [a, b] by Newton's method with df, kept inside the bracket by bisection.
+    """
 def normalize_longitude_bulk(lon_deg: collections.abc.Sequence[float] | collections.abc.Buffer) -> list:
-    ...
+    """
+    Longitudes reduced to [0, 360) degrees.
+    """
 def normalize_vectors_bulk(x: collections.abc.Sequence[float] | collections.abc.Buffer, y: collections.abc.Sequence[float] | collections.abc.Buffer, z: collections.abc.Sequence[float] | collections.abc.Buffer) -> tuple:
-    ...
+    """
+    Unit vectors of three coordinate columns, as three lists.
+    """
 def nutation_2000a(jd_tt: typing.SupportsFloat | typing.SupportsIndex) -> tuple[float, float]:
-    ...
+    """
+    (nutation in longitude, nutation in obliquity) in degrees at a TT Julian day, from the registered series.
+    """
 def nutation_2000r06_series_ready() -> bool:
-    ...
+    """
+    Whether a nutation series is registered.
+    """
 def observe_places(bodies: collections.abc.Sequence[IEvaluator], earth_eval: IEvaluator, sun_eval: IEvaluator, jd_tt: typing.SupportsFloat | typing.SupportsIndex, jd_ut1: typing.SupportsFloat | typing.SupportsIndex, site: tuple[typing.SupportsFloat | typing.SupportsIndex, typing.SupportsFloat | typing.SupportsIndex, typing.SupportsFloat | typing.SupportsIndex] | None = None, deflect: bool = True) -> list[ObservedPlace]:
     """
     Apparent places of bodies (barycentric evaluators, ICRS km, TDB) seen from the Earth's centre or from a site (geodetic latitude, east longitude in degrees, elevation in metres; WGS-84) at a TT and UT1 Julian day: light time, the Sun's deflection when `deflect` (not for the Sun itself), aberration, true equator and equinox of date; angles in radians.
     """
 def open_pck_kernel(path: str) -> NativePckKernelHandle:
-    ...
+    """
+    Opens a binary PCK kernel for orientation angles.
+    """
 def open_spk_kernel(path: str) -> NativeSpkKernelHandle:
-    ...
+    """
+    Opens an SPK kernel for segment positions and evaluators.
+    """
 def osculating_lunar_points(state: collections.abc.Sequence[float] | collections.abc.Buffer, rotation_matrix: typing.Any, obliquity_deg: typing.SupportsFloat | typing.SupportsIndex, rate_step_days: typing.SupportsFloat | typing.SupportsIndex, rate_minus_state: collections.abc.Sequence[float] | collections.abc.Buffer, rate_minus_rotation_matrix: typing.Any, rate_minus_obliquity_deg: typing.SupportsFloat | typing.SupportsIndex, rate_plus_state: collections.abc.Sequence[float] | collections.abc.Buffer, rate_plus_rotation_matrix: typing.Any, rate_plus_obliquity_deg: typing.SupportsFloat | typing.SupportsIndex) -> tuple[tuple[float, float, float, float], tuple[float, float, float, float]]:
     """
     The Moon's osculating (true) node and osculating apogee from its geocentric state (x, y, z km, vx, vy, vz km/day, kernel ICRF axes), the rotation from those axes to the true equator and equinox of date and the true obliquity (degrees), with the same one step (days) before and after for the speeds. Returns (node, apogee), each (longitude, latitude, distance_km, speed) in the true ecliptic and equinox of date; the node's latitude is 0 and its distance the orbit's radius at the node. Kepler orbit about G(M_earth + M_moon) of JPL DE440; speeds are central differences of the longitudes.
     """
 def penumbral_envelope_candidates(shadow_row: typing.Annotated[collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], "FixedSize(15)"], before_shadow_row: typing.Annotated[collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], "FixedSize(8)"], after_shadow_row: typing.Annotated[collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], "FixedSize(8)"]) -> list[PenumbralEnvelopeCandidate]:
-    ...
+    """
+    Azimuths where the penumbral envelope between two shadow rows may touch the limb.
+    """
 def penumbral_lawful_azimuth_interval(shadow_row: typing.Annotated[collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], "FixedSize(15)"]) -> list:
-    ...
+    """
+    [start, end, full] of the lawful azimuth interval of a shadow row, radians.
+    """
 def placidian_mundane_arc(sig_f: typing.SupportsFloat | typing.SupportsIndex, prom_ha: typing.SupportsFloat | typing.SupportsIndex, prom_dsa: typing.SupportsFloat | typing.SupportsIndex, prom_nsa: typing.SupportsFloat | typing.SupportsIndex) -> float:
     """
     Direct Placidian mundane primary direction arc in degrees [0, 360).
@@ -887,19 +997,33 @@ def placidian_required_ha(f: typing.SupportsFloat | typing.SupportsIndex, dsa: t
     Required hour angle for temporal fraction under Placidian semi-arcs.
     """
 def project_onto_plane_bulk(x_in: collections.abc.Sequence[float] | collections.abc.Buffer, y_in: collections.abc.Sequence[float] | collections.abc.Buffer, z_in: collections.abc.Sequence[float] | collections.abc.Buffer, plane_normal: Vec3) -> tuple:
-    ...
+    """
+    Projections v - (v.n) n of three coordinate columns onto the plane of the normal n.
+    """
 def radec_to_vec3(ra_deg: typing.SupportsFloat | typing.SupportsIndex, dec_deg: typing.SupportsFloat | typing.SupportsIndex, dist: typing.SupportsFloat | typing.SupportsIndex = 1.0) -> Vec3:
-    ...
+    """
+    Cartesian vector of a right ascension, declination (degrees) and distance.
+    """
 def ray_hull_intersection(hull: collections.abc.Sequence[Point2D], position_angle_deg: typing.SupportsFloat | typing.SupportsIndex, fallback_radius_km: typing.SupportsFloat | typing.SupportsIndex) -> float:
-    ...
+    """
+    Distance from the origin to a convex hull along a position angle (degrees), or the fallback radius.
+    """
 def read_daf_catalog(path: str) -> dict:
-    ...
+    """
+    The file record and segment summaries of a DAF file, as a dictionary.
+    """
 def read_spk_chebyshev_segment_payload(path: str, start_i: typing.SupportsInt | typing.SupportsIndex, end_i: typing.SupportsInt | typing.SupportsIndex, little_endian: bool, data_type: typing.SupportsInt | typing.SupportsIndex) -> dict:
-    ...
+    """
+    The records of an SPK type 2 or 3 segment read from a file.
+    """
 def read_spk_type13_segment_payload(path: str, start_i: typing.SupportsInt | typing.SupportsIndex, end_i: typing.SupportsInt | typing.SupportsIndex, little_endian: bool) -> dict:
-    ...
+    """
+    The states, epochs and window size of an SPK type 13 segment read from a file.
+    """
 def reduce_local_angles(jd_ut: typing.SupportsFloat | typing.SupportsIndex, jd_tt: typing.SupportsFloat | typing.SupportsIndex, lat: typing.SupportsFloat | typing.SupportsIndex, lon: typing.SupportsFloat | typing.SupportsIndex) -> tuple[float, float, float, float, float, float, float]:
-    ...
+    """
+    ARMC, true obliquity, nutation in longitude, MC, ascendant, vertex and east point (degrees) for UT1 and TT Julian days and a place.
+    """
 def regiomontanus_pole_height(dec: typing.SupportsFloat | typing.SupportsIndex, ha: typing.SupportsFloat | typing.SupportsIndex, geo_lat: typing.SupportsFloat | typing.SupportsIndex) -> float:
     """
     Pole height in degrees under the Regiomontanus circle of position.
@@ -909,9 +1033,13 @@ def regiomontanus_under_pole_arc(sig_ra: typing.SupportsFloat | typing.SupportsI
     Regiomontanus under-pole direct arc in degrees [0, 360).
     """
 def rotation_matrix_apply(matrix: typing.Any, vector: typing.Any) -> tuple:
-    ...
+    """
+    The product of a 3x3 matrix and a vector.
+    """
 def rotation_matrix_multiply(a: typing.Any, b: typing.Any) -> tuple[tuple, tuple, tuple]:
-    ...
+    """
+    Rows of the product a b of two 3x3 matrices.
+    """
 def search_heliacal_rising(star_eval: IEvaluator, sun_eval: IEvaluator, jd_start: typing.SupportsFloat | typing.SupportsIndex, lat: typing.SupportsFloat | typing.SupportsIndex, lon: typing.SupportsFloat | typing.SupportsIndex, arcus_visionis_val: typing.SupportsFloat | typing.SupportsIndex, search_days: typing.SupportsInt | typing.SupportsIndex, delta_t: typing.SupportsFloat | typing.SupportsIndex = 64.184, earth_eval: IEvaluator = None, delta_t_rate_seconds_per_day: typing.SupportsFloat | typing.SupportsIndex = 0.0, nutation_cache: NutationEpochCache = None) -> HeliacalEvent:
     """
     Native fast-path search for star heliacal rising (morning appearance).
@@ -921,25 +1049,45 @@ def search_heliacal_setting(star_eval: IEvaluator, sun_eval: IEvaluator, jd_star
     Native fast-path search for star heliacal setting (morning disappearance).
     """
 def select_max_radius_per_bin(bin_indices: collections.abc.Sequence[typing.SupportsInt | typing.SupportsIndex], radius_km: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex]) -> MaxPerBin:
-    ...
+    """
+    The point of largest radius in each bin, bins in order of first appearance.
+    """
 def set_nutation_2000a_tables(ls_terms: typing.Any, pl_terms: typing.Any, ls_j0_count: typing.SupportsInt | typing.SupportsIndex, pl_j0_count: typing.SupportsInt | typing.SupportsIndex) -> None:
-    ...
+    """
+    Registers the IAU 2000A nutation series (rows in microarcseconds) as the process-wide series.
+    """
 def solve_light_time(target_ephemeris: collections.abc.Callable, observer_pos: Vec3, t_obs: typing.SupportsFloat | typing.SupportsIndex, initial_tau: typing.SupportsFloat | typing.SupportsIndex = 0.0, tol: typing.SupportsFloat | typing.SupportsIndex = 1e-12, max_iter: typing.SupportsInt | typing.SupportsIndex = 10) -> float:
-    ...
+    """
+    Light time (days) from a target given by its ephemeris to an observer's position at t_obs.
+    """
 def spherical_to_cartesian_bulk(lon_deg: collections.abc.Sequence[float] | collections.abc.Buffer, lat_deg: collections.abc.Sequence[float] | collections.abc.Buffer, radius_km: collections.abc.Sequence[float] | collections.abc.Buffer) -> tuple:
-    ...
+    """
+    Three coordinate columns (x, y, z) of longitudes, latitudes (degrees) and radii.
+    """
 def spk_chebyshev_record(coeff_record: typing.Any, s: typing.SupportsFloat | typing.SupportsIndex) -> list:
-    ...
+    """
+    Values of R Chebyshev series (coefficients in descending order) at the scaled time s in [-1, 1].
+    """
 def spk_chebyshev_record_with_derivative(coeff_record: typing.Any, s: typing.SupportsFloat | typing.SupportsIndex, derivative_scale: typing.SupportsFloat | typing.SupportsIndex) -> tuple:
-    ...
+    """
+    Values and rates (derivative_scale times d/ds) of R Chebyshev series at s.
+    """
 def spk_chebyshev_series_bulk_evaluate(coeff_series: typing.Any, record_indices: typing.Any, s_values: typing.Any, derivative_scales: typing.Any, need_rates: bool) -> tuple[list, typing.Any]:
-    ...
+    """
+    Values (and rates when need_rates) of many (record, s) pairs of a Chebyshev segment, without the interpreter lock.
+    """
 def spk_chebyshev_series_record(coefficients: typing.Any, record_index: typing.SupportsInt | typing.SupportsIndex, s: typing.SupportsFloat | typing.SupportsIndex) -> list:
-    ...
+    """
+    Values of the R components of one record of a Chebyshev segment at s.
+    """
 def spk_chebyshev_series_record_with_derivative(coefficients: typing.Any, record_index: typing.SupportsInt | typing.SupportsIndex, s: typing.SupportsFloat | typing.SupportsIndex, derivative_scale: typing.SupportsFloat | typing.SupportsIndex) -> tuple:
-    ...
+    """
+    Values and rates of the R components of one record of a Chebyshev segment at s.
+    """
 def spk_type13_record(epochs: typing.Any, states: typing.Any, window_size: typing.SupportsInt | typing.SupportsIndex, jd: typing.SupportsFloat | typing.SupportsIndex) -> list:
-    ...
+    """
+    State at an epoch by Hermite interpolation of type 13 states over a window of nodes.
+    """
 def target_topocentric_altitude(target_eval: IEvaluator, jd_ut: typing.SupportsFloat | typing.SupportsIndex, lat_deg: typing.SupportsFloat | typing.SupportsIndex, lon_deg: typing.SupportsFloat | typing.SupportsIndex, pressure_mbar: typing.SupportsFloat | typing.SupportsIndex = 1013.25, temperature_c: typing.SupportsFloat | typing.SupportsIndex = 10.0, use_refraction: bool = True, delta_t: typing.SupportsFloat | typing.SupportsIndex = 64.184, earth_eval: IEvaluator = None) -> float:
     """
     Compute topocentric altitude with optional annual aberration via Earth evaluator.
@@ -961,11 +1109,19 @@ def under_pole_w(ra: typing.SupportsFloat | typing.SupportsIndex, dec: typing.Su
     Oblique ascension/descension under pole height in degrees [0, 360).
     """
 def vec3_to_lonlat(v: Vec3) -> tuple:
-    ...
+    """
+    (longitude in [0, 360), latitude, distance) of a vector, degrees.
+    """
 def vec3_to_lonlat_signed(v: Vec3) -> tuple:
-    ...
+    """
+    (longitude in (-180, 180], latitude, distance) of a vector, degrees.
+    """
 def vec3_to_radec(v: Vec3) -> tuple:
-    ...
+    """
+    (right ascension in [0, 360), declination, distance) of a vector, degrees.
+    """
 def vertex_from_armc(armc: typing.SupportsFloat | typing.SupportsIndex, obliquity: typing.SupportsFloat | typing.SupportsIndex, lat: typing.SupportsFloat | typing.SupportsIndex) -> float:
-    ...
+    """
+    Ecliptic longitude of the vertex (degrees) from the ARMC, the obliquity and the latitude (degrees).
+    """
 LagrangeEvaluator = Type13Evaluator

@@ -20,7 +20,7 @@ for every year in range."""
 import datetime as _dt
 import math
 import re
-from dataclasses import dataclass
+from typing import NamedTuple
 
 CALENDARS = ("auto", "gregorian", "julian")
 MIN_YEAR, MAX_YEAR = -99999, 99999
@@ -121,10 +121,12 @@ def format_year(year: int) -> str:
     return f"{'-' if year < 0 else '+'}{abs(year):04d}"
 
 
-@dataclass(frozen=True, order=True)
-class CivilTime:
+class CivilTime(NamedTuple):
     """A moment of the civil time scale: the Julian day number of its day and
     the seconds since that day's midnight (from 86400 during a leap second).
+    Immutable and ordered by (day, seconds); a named tuple rather than a
+    dataclass, whose module costs every command's start-up more than the
+    rest of its imports.
 
     ``fields(calendar)`` reads it as year, month, day, hour, minute and
     second; ``to_datetime()`` gives an aware UTC datetime (proleptic

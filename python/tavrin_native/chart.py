@@ -17,7 +17,9 @@ import _tavrin_native as native
 from .aspects import Aspect, aspect_orbs, find_aspects
 from .calendar import CivilTime
 from .ephemeris import borrowed_or_opened
+from .nutation_tables import ensure_nutation_tables
 from .positions import PlanetaryPositions
+from .sites import check_site, signed_longitude
 from .timescale import instant
 from .zodiac import BODIES, Ayanamsa, canonical_body, check_zodiac
 
@@ -84,14 +86,28 @@ def house_of(longitude: float, cusps) -> int:
     raise ValueError(f"no house holds longitude {longitude}: the cusps do not advance around the ecliptic")
 
 
-def _check_place(latitude: float, longitude: float) -> None:
-    if not (math.isfinite(latitude) and -90.0 <= latitude <= 90.0):
-        raise ValueError(f"latitude {latitude} is not between -90 and 90 degrees")
-    if not (math.isfinite(longitude) and -180.0 <= longitude <= 180.0):
-        raise ValueError(f"longitude {longitude} is not between -180 and 180 degrees (east positive)")
+_OTHER_SYSTEMS = "choose another house system, such as Porphyry (O), Equal (E) or Whole sign (W)"
+
+
+def house_system_code(house_system: str) -> str:
+    """The one-letter code of a house system given in any case; ValueError
+    listing the codes for an unknown one."""
+    code = house_system.strip().upper() if isinstance(house_system, str) else house_system
+    if code not in HOUSE_SYSTEMS:
+        raise ValueError(f"unknown house system {house_system!r}: use one of "
+                         f"{', '.join(f'{c} ({name})' for c, name in HOUSE_SYSTEMS.items())}")
+    return code
 
 
 def _cusps(angles: Angles, latitude: float, house_system: str) -> tuple[float, ...]:
+    # Koch divides the diurnal semi-arc of the MC degree; beyond the polar
+    # circles (latitude 90 degrees less the obliquity) some ecliptic degrees
+    # never rise or set and the division fails: the native function clamps
+    # the semi-arc and returns cusps that coincide or run backwards.
+    if house_system == "K" and abs(latitude) >= 90.0 - angles.obliquity:
+        raise ValueError(
+            f"Koch houses are undefined at latitude {latitude:g}: some ecliptic degrees there never rise or set "
+            f"(beyond {90.0 - angles.obliquity:.2f} degrees, 90 less the obliquity); {_OTHER_SYSTEMS}")
     try:
         return tuple(native.calculate_houses_cusps(angles.armc, angles.obliquity, latitude, angles.asc, angles.mc,
                                                    house_system))
@@ -100,8 +116,7 @@ def _cusps(angles: Angles, latitude: float, house_system: str) -> tuple[float, .
             raise
         raise ValueError(
             f"Placidus houses are undefined at latitude {latitude:g}: some ecliptic degrees there never rise or set "
-            f"({_PLACIDUS_UNDEFINED}); choose another house system, such as Porphyry (O), Equal (E) or "
-            "Whole sign (W)") from None
+            f"({_PLACIDUS_UNDEFINED}); {_OTHER_SYSTEMS}") from None
 
 
 def _sidereal(angles: Angles, cusps: tuple[float, ...], latitude: float, house_system: str,
@@ -119,29 +134,30 @@ def calculate_chart(moment, latitude: float, longitude: float, house_system: str
                     orbs: dict[str, float] | None = None, minor_aspects: bool = False) -> Chart:
     """The chart at a moment (as `instant` reads it, text in `calendar`) for
     a place (degrees, north and east positive), under one house system (a
-    key of HOUSE_SYSTEMS). `kernel` is a kernel path or name, a list of
-    them, an open `Ephemeris` or an open `PlanetaryPositions` (default: JPL
-    DE440). `bodies` names the bodies and points (any case; default the ten
-    bodies); `zodiac` is "tropical" or "sidereal" with an ayanamsa (default
-    lahiri). The aspects are the major ones, with the minor ones when
-    `minor_aspects`, within the default orbs changed by `orbs` (aspect name
-    to degrees). Raises ValueError for a place or a date the ephemeris does
-    not cover, for unknown names or orbs out of range, and where the house
-    system is undefined (Placidus at polar latitudes)."""
-    if house_system not in HOUSE_SYSTEMS:
-        raise ValueError(f"unknown house system {house_system!r}: use one of {', '.join(HOUSE_SYSTEMS)}")
-    _check_place(latitude, longitude)
+    key of HOUSE_SYSTEMS, any case). `kernel` is a kernel path or name, a
+    list of them, an open `Ephemeris` or an open `PlanetaryPositions`
+    (default: JPL DE440). `bodies` names the bodies and points (any case;
+    default the ten bodies); `zodiac` is "tropical" or "sidereal" with an
+    ayanamsa (default lahiri). The aspects are the major ones, with the minor
+    ones when `minor_aspects`, within the default orbs changed by `orbs`
+    (aspect name to degrees). Raises ValueError for a place or a date the
+    ephemeris does not cover, for unknown names or orbs out of range, and
+    where the house system is undefined (Placidus and Koch at polar
+    latitudes), before the kernels are read."""
+    house_system = house_system_code(house_system)
+    check_site(latitude, longitude)
+    longitude = signed_longitude(longitude)
     name = check_zodiac(zodiac, ayanamsa)
     chosen = BODIES if bodies is None else tuple(dict.fromkeys(canonical_body(body) for body in bodies))
     limits = aspect_orbs(orbs, minor_aspects)
     when = instant(moment, calendar)
-    with borrowed_or_opened(kernel, PlanetaryPositions) as ephemeris:
-        positions, sidereal = ephemeris.in_zodiac(when, chosen, zodiac=zodiac, ayanamsa=name)
-    # The positions registered the nutation tables the sidereal time needs.
+    ensure_nutation_tables()
     armc, obliquity, _dpsi, mc, asc, vertex, east_point = native.reduce_local_angles(
         when.jd_ut1, when.jd_tt, latitude, longitude)
     angles = Angles(asc, mc, vertex, east_point, armc, obliquity)
     cusps = _cusps(angles, latitude, house_system)
+    with borrowed_or_opened(kernel, PlanetaryPositions, calendar) as ephemeris:
+        positions, sidereal = ephemeris.in_zodiac(when, chosen, zodiac=zodiac, ayanamsa=name)
     if sidereal is not None:
         angles, cusps = _sidereal(angles, cusps, latitude, house_system, sidereal.degrees)
     placements = tuple(Placement(p.body, p.longitude, p.latitude, p.distance_km, p.speed, p.retrograde,

@@ -12,13 +12,19 @@ Three sources, joined so that the curve is continuous at every seam:
 - outside both, their long-term parabola ΔT = −320 + 32.5 ((year − 1825)/100)²
   s, reached through 800-year cubic patches that match value and slope at
   both ends (after the last prediction the patch starts from the slope of the
-  last year of daily values)."""
+  last year of daily values).
+
+The two files are NumPy archives; their arrays are read with the standard
+library (`zipfile`, `struct`), so that the time layer does not load NumPy,
+and the tables read are kept in the user's cache (`data_cache`)."""
 
 import bisect
-from importlib import resources
+from array import array
 from typing import NamedTuple
 
-import numpy as np
+from .data_cache import cached
+# The NPY reader of the nutation series, which skyfield ships beside these files.
+from .nutation_tables import _read_npy, skyfield_data_file
 
 _JD_YEAR_ZERO = 1721045.0
 _DAYS_PER_YEAR = 365.25
@@ -56,27 +62,53 @@ def _hermite(x0, y0, slope0, x1, y1, slope1):
     return _Piece(x0, x1, s0 + s1 + 2.0 * y0 - 2.0 * y1, -2.0 * s0 - s1 - 3.0 * y0 + 3.0 * y1, s0, y0)
 
 
-def _data_path(name):
-    return resources.files("skyfield") / "data" / name
+def _arrays(name: str) -> dict:
+    """The arrays of one of skyfield's NumPy archives, by name without ".npy"."""
+    import zipfile
+
+    with zipfile.ZipFile(skyfield_data_file(name)) as archive:
+        return {member[:-4]: _read_npy(archive.read(member), f"{name}: {member}")
+                for member in archive.namelist() if member.endswith(".npy")}
+
+
+def _read_tables() -> tuple[bytes, bytes, list[list[float]]]:
+    """(TT Julian days, ΔT seconds) of the daily values, as the bytes of
+    arrays of doubles (so that the cache loads them in one copy), and the
+    columns of the spline table, read from the installed archives."""
+    try:
+        daily = _arrays("iers.npz")
+        # Stored as TT minus the day count (one value a day) and ΔT in 1e-7 s.
+        tt = [value + day for day, value in enumerate(daily["tt_jd_minus_arange"])]
+        # Rounded to 1e-7 s as NumPy's round(7) does: scale, round half to
+        # even, scale back.
+        delta_t = [round(value / 1e7 * 1e7) / 1e7 for value in daily["delta_t_1e7"]]
+        s15 = _arrays("delta_t.npz")["Table-S15.2020.txt"]
+    except KeyError as missing:
+        raise RuntimeError(f"the installed ΔT data lack the array {missing}") from None
+    if len(s15) != 6 or len({len(row) for row in s15}) != 1:
+        raise RuntimeError("the installed ΔT data have an unexpected layout")
+    return array("d", tt).tobytes(), array("d", delta_t).tobytes(), [list(column) for column in zip(*s15)]
 
 
 class DeltaT:
     """ΔT in seconds as a function of the TT Julian day (``__call__``)."""
 
     def __init__(self):
-        with _data_path("iers.npz").open("rb") as stream:
-            daily = np.load(stream)
-            # Stored as TT minus the day count (one value a day) and ΔT in 1e-7 s.
-            tt = daily["tt_jd_minus_arange"] + np.arange(len(daily["tt_jd_minus_arange"]))
-            delta_t = (daily["delta_t_1e7"] / 1e7).round(7)
-        with _data_path("delta_t.npz").open("rb") as stream:
-            s15 = np.load(stream)["Table-S15.2020.txt"]
-        if len(tt) < 2 or len(tt) != len(delta_t) or s15.shape[0] != 6 or s15.shape[1] < 1:
+        sources = [skyfield_data_file("iers.npz"), skyfield_data_file("delta_t.npz")]
+        tt_bytes, delta_t_bytes, columns = cached("delta_t", sources, _read_tables)
+        tt, delta_t = array("d"), array("d")
+        try:
+            tt.frombytes(tt_bytes)
+            delta_t.frombytes(delta_t_bytes)
+        except (TypeError, ValueError):
+            raise RuntimeError("the installed ΔT data have an unexpected layout") from None
+        if len(tt) < 2 or len(tt) != len(delta_t) or not columns or any(len(column) != 6 for column in columns):
             raise RuntimeError("the installed ΔT data have an unexpected layout")
+        # Lists: bisect and indexing run faster on them than on arrays.
         self._daily_tt = tt.tolist()
         self._daily_delta_t = delta_t.tolist()
         self.daily_start, self.daily_end = self._daily_tt[0], self._daily_tt[-1]
-        self._pieces = self._join([_Piece(*column) for column in s15.T.tolist()])
+        self._pieces = self._join([_Piece(*column) for column in columns])
         self._lowers = [piece.lower for piece in self._pieces]
 
     def _join(self, s15):

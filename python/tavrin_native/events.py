@@ -41,7 +41,10 @@ class SkyEvent(NamedTuple):
     "station_direct", "new_moon", "first_quarter", "full_moon" or
     "last_quarter"; ``body`` is "Moon" for the phases; ``longitude`` is the
     body's apparent longitude (degrees in [0, 360)) at the event; ``sign`` is
-    the sign entered, for ingresses only (also when entered backwards)."""
+    the sign entered, for ingresses only (also when entered backwards). An
+    ingress's longitude is the boundary crossed, as the last double inside
+    the sign entered when that sign lies behind it, so that the longitude
+    and the sign agree."""
     event: str
     body: str
     utc: CivilTime
@@ -102,6 +105,14 @@ def _sign_crossing(l1: float, l2: float) -> tuple[float, int] | None:
     if after > before:
         return (30.0 * after) % 360.0, after % 12
     return (30.0 * before) % 360.0, (before - 1) % 12
+
+
+def _entered(cusp: float, sign: int) -> float:
+    """The longitude of a boundary as the sign entered holds it: the cusp
+    itself when entered forwards, else the largest double below it."""
+    if int(cusp // 30.0) % 12 == sign:
+        return cusp
+    return math.nextafter(cusp or 360.0, 0.0)
 
 
 def _phase_crossing(e1: float, e2: float) -> int | None:
@@ -168,9 +179,9 @@ def _events_between(sky, chosen, phases, ta, sa, tb, sb):
         crossing = _sign_crossing(la, lb)
         if crossing is not None:
             cusp, sign = crossing
-            t, sky_t = _refine(sky, (body,), lambda s, b=body, c=cusp: _wrap180(s[b][0] - c),
-                               ta, _wrap180(la - cusp), tb, _wrap180(lb - cusp))
-            out.append(("ingress", body, t, sky_t[body][0], SIGNS[sign]))
+            t, _ = _refine(sky, (body,), lambda s, b=body, c=cusp: _wrap180(s[b][0] - c),
+                           ta, _wrap180(la - cusp), tb, _wrap180(lb - cusp))
+            out.append(("ingress", body, t, _entered(cusp, sign), SIGNS[sign]))
         if body in STATION_BODIES and (va > 0.0 >= vb or va < 0.0 <= vb):
             t, sky_t = _refine(sky, (body,), lambda s, b=body: s[b][1], ta, va, tb, vb)
             out.append(("station_retrograde" if va > 0.0 else "station_direct", body, t, sky_t[body][0], None))

@@ -21,15 +21,40 @@ def zodiac(longitude: float) -> tuple[str, float]:
     return SIGNS[index], longitude - 30.0 * index
 
 
+# Whether tables write angles to the second ("--dms") rather than to the
+# minute: one switch for the whole program, set by the commands from their
+# options (`set_seconds`) and read by every angle written below.
+_seconds = False
+
+
+def set_seconds(on: bool) -> None:
+    """Angles in tables to the second (True) or to the minute (False, the default)."""
+    global _seconds
+    _seconds = bool(on)
+
+
+def _units() -> int:
+    """Units of the last place written, per degree: 60 (minutes) or 3600 (seconds)."""
+    return 3600 if _seconds else 60
+
+
+def _text(units: int) -> str:
+    """Whole degrees and minutes (and seconds) of a count of the last place."""
+    if _seconds:
+        minutes, seconds = divmod(units, 60)
+        return f"{minutes // 60}\u00b0{minutes % 60:02d}'{seconds:02d}\""
+    return f"{units // 60}\u00b0{units % 60:02d}'"
+
+
 def degrees_minutes(value: float) -> str:
-    """Unsigned degrees and whole minutes, rounded to the minute."""
-    minutes = round(abs(value) * 60.0)
-    return f"{minutes // 60}\u00b0{minutes % 60:02d}'"
+    """Unsigned degrees and whole minutes, rounded to the minute (to the
+    whole second, with degrees, minutes and seconds, under `set_seconds`)."""
+    return _text(round(abs(value) * _units()))
 
 
 def signed_degrees_minutes(value: float) -> str:
-    """Degrees and whole minutes with a sign, "+" when they round to zero."""
-    return ("-" if value < 0 and round(abs(value) * 60) else "+") + degrees_minutes(value)
+    """Degrees and minutes (or seconds) with a sign, "+" when they round to zero."""
+    return ("-" if value < 0 and round(abs(value) * _units()) else "+") + degrees_minutes(value)
 
 
 def site(latitude: float, longitude: float) -> str:
@@ -38,14 +63,41 @@ def site(latitude: float, longitude: float) -> str:
             f"{degrees_minutes(longitude)} {'W' if longitude < 0 else 'E'}")
 
 
-def sign_degrees_minutes(longitude: float) -> str:
-    """An ecliptic longitude as degrees and minutes within its sign, e.g.
-    " 9°05' Taurus"; rounding to the minute may carry into the next sign."""
-    sign, within = zodiac(longitude % 360.0)
-    minutes = round(within * 60.0)
-    if minutes == 30 * 60:
-        sign, minutes = SIGNS[(SIGNS.index(sign) + 1) % 12], 0
-    return f"{minutes // 60:2d}\u00b0{minutes % 60:02d}' {sign}"
+def sign_degrees_minutes(longitude: float, sign: str | None = None) -> str:
+    """An ecliptic longitude as degrees and minutes (or seconds) within its
+    sign, e.g. " 9°05' Taurus"; rounding may carry into the next sign.
+
+    With `sign` (the sign a body enters at an ingress, whose longitude lies
+    on the boundary) the longitude is written within that sign, from 0°00'
+    to its last minute (or second) before 30°: a sign entered backwards
+    reads 29°59' and never as 0°00' of the sign left."""
+    per_sign = 30 * _units()
+    if sign is None:
+        sign, within = zodiac(longitude % 360.0)
+        units = round(within * _units())
+        if units == per_sign:
+            sign, units = SIGNS[(SIGNS.index(sign) + 1) % 12], 0
+    else:
+        within = _wrap_about_sign(longitude - 30.0 * SIGNS.index(sign))
+        units = min(max(round(within * _units()), 0), per_sign - 1)
+    text = _text(units)
+    return f"{text:>{len(_text(per_sign - 1))}} {sign}"
+
+
+def _wrap_about_sign(degrees: float) -> float:
+    """Degrees from the start of a sign, reduced into [-165, 195)."""
+    return (degrees + 165.0) % 360.0 - 165.0
+
+
+def longitude_width() -> int:
+    """Width of the longest `sign_degrees_minutes` text, for table columns."""
+    return len(sign_degrees_minutes(0.0, "Sagittarius"))
+
+
+def angle_width(largest: float) -> int:
+    """Width of the text of angles up to `largest` in magnitude, signed when
+    `largest` is negative, for table columns."""
+    return len(signed_degrees_minutes(largest) if largest < 0 else degrees_minutes(largest))
 
 
 class TimeFormat:
@@ -88,6 +140,16 @@ class TimeFormat:
         local = self._local(moment)[0]
         text = local.isoformat(self.calendar, 0, "").replace("T", " ")
         return text + (JULIAN_MARK if local._rounded(0).is_julian(self.calendar) else "")
+
+    def table_minute(self, moment: CivilTime) -> str:
+        """"YYYY-MM-DD HH:MM" rounded to the minute, for times known to a
+        few seconds; marked " (J)" in the Julian calendar. A leap second
+        rounds with the minute it ends."""
+        local = self._local(moment)[0]
+        minutes = round(min(local.seconds, SECONDS_PER_DAY) / 60.0)
+        rounded = CivilTime(local.day, 60.0 * minutes) if minutes < 1440 else CivilTime(local.day + 1, 0.0)
+        text = rounded.isoformat(self.calendar, 0, "").replace("T", " ")[:-3]
+        return text + (JULIAN_MARK if rounded.is_julian(self.calendar) else "")
 
     def scale(self, moment: CivilTime) -> str:
         """The name of the time of a moment: the zone's, UTC from 1972, UT

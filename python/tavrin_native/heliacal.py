@@ -43,7 +43,6 @@ deflection) the phases fall on the same crossing within a few milliseconds,
 the Sun's altitude within 0.0001°."""
 
 import math
-import numbers
 from typing import NamedTuple
 
 import _tavrin_native as native
@@ -52,6 +51,7 @@ from .ephemeris import borrowed_or_opened
 from .calendar import CivilTime
 from .formatting import TimeFormat
 from .nutation_tables import ensure_nutation_tables
+from .sites import LATITUDE, LONGITUDE, Range, signed_longitude
 from .stars import star_named
 from .timescale import SECONDS_PER_DAY, delta_t, instant, instant_from_tt, parse_date
 
@@ -97,11 +97,10 @@ class HeliacalEvents(NamedTuple):
     kernel_paths: tuple[str, ...]
 
 
-def _number_in(name: str, value, low: float, high: float, what: str, high_open: bool = False) -> None:
-    fits = (isinstance(value, numbers.Real) and not isinstance(value, bool) and math.isfinite(value)
-            and low <= value and (value < high if high_open else value <= high))
-    if not fits:
-        raise ValueError(f"{name} must be {what}, not {value}")
+# The ranges of the inputs that set the search and the arcus visionis.
+DAYS = Range(1, MAX_DAYS, f"a whole number from 1 to {MAX_DAYS}", integer=True)
+LIMITING_MAGNITUDE = Range(-2.0, 8.0, "a magnitude from -2 to 8")
+EXTINCTION = Range(0.0, 2.0, "from 0 to 2 magnitudes per airmass")
 
 
 def check_inputs(latitude, longitude, days, limiting_magnitude, extinction, names=None) -> None:
@@ -109,16 +108,10 @@ def check_inputs(latitude, longitude, days, limiting_magnitude, extinction, name
     parameter names to the caller's own, e.g. command-line options) and its
     range, for the first input out of range."""
     names = names or {}
-    _number_in(names.get("latitude", "latitude"), latitude, -90.0, 90.0, "a number from -90 to 90 degrees")
-    _number_in(names.get("longitude", "longitude"), longitude, -180.0, 360.0,
-               "a number from -180 up to (not including) 360 degrees", high_open=True)
-    label = names.get("days", "days")
-    if not isinstance(days, numbers.Integral) or isinstance(days, bool) or not 1 <= days <= MAX_DAYS:
-        raise ValueError(f"{label} must be a whole number from 1 to {MAX_DAYS}, not {days}")
-    _number_in(names.get("limiting_magnitude", "limiting_magnitude"), limiting_magnitude, -2.0, 8.0,
-               "a magnitude from -2 to 8")
-    _number_in(names.get("extinction", "extinction"), extinction, 0.0, 2.0,
-               "from 0 to 2 magnitudes per airmass")
+    for key, value, limits in (("latitude", latitude, LATITUDE), ("longitude", longitude, LONGITUDE),
+                               ("days", days, DAYS), ("limiting_magnitude", limiting_magnitude, LIMITING_MAGNITUDE),
+                               ("extinction", extinction, EXTINCTION)):
+        limits.check(names.get(key, key), value)
 
 
 def _delta_t_nodes(first_tt: float, last_tt: float) -> tuple[list[float], list[float]]:
@@ -156,7 +149,7 @@ def heliacal_events(star: str, latitude: float, longitude: float, start=None, da
     of range raise ValueError before any work."""
     bright = star_named(star)
     check_inputs(latitude, longitude, days, limiting_magnitude, extinction)
-    longitude = longitude - 360.0 if longitude >= 180.0 else float(longitude)
+    longitude = signed_longitude(longitude)
     when = instant(parse_date(None) if start is None else start, calendar)
     dates = TimeFormat(calendar)
     arcus = native.arcus_visionis(bright.magnitude, limiting_magnitude, extinction)

@@ -37,7 +37,6 @@ at the horizon) less its apparent radius from the site. The horizon is the
 astronomical one also for an elevated site (no dip)."""
 
 import math
-import numbers
 from typing import NamedTuple
 
 import _tavrin_native as native
@@ -47,11 +46,11 @@ from .eclipses import _SHADOW_EARTH_KM, KINDS, R_EARTH_KM, R_MOON_KM, R_SUN_KM, 
 from .ephemeris import LIGHT_TIME_MARGIN_DAYS, borrowed_or_opened
 from .formatting import TimeFormat
 from .nutation_tables import ensure_nutation_tables
+from .sites import check_site
 from .timescale import delta_t, instant, instant_from_tt, tt_from_tdb
 
 # The apparent horizon: geometric altitude −34′, the mean refraction there.
 HORIZON_DEG = -34.0 / 60.0
-ELEVATION_RANGE_M = (-500.0, 10000.0)
 
 SOLAR_CONTACTS = ("c1", "c2", "c3", "c4")
 LUNAR_CONTACTS = ("p1", "u1", "u2", "u3", "u4", "p4")
@@ -116,26 +115,6 @@ class LocalLunarEclipse(NamedTuple):
     u3: Contact | None
     u4: Contact | None
     p4: Contact | None
-
-
-def _number_in(name: str, value, low: float, high: float, what: str, high_open: bool = False) -> None:
-    fits = (isinstance(value, numbers.Real) and not isinstance(value, bool) and math.isfinite(value)
-            and low <= value and (value < high if high_open else value <= high))
-    if not fits:
-        raise ValueError(f"{name} must be {what}, not {value}")
-
-
-def check_site(latitude, longitude, elevation, names=None) -> None:
-    """Raises ValueError, naming the input (by `names`, a mapping from these
-    parameter names to the caller's own, e.g. command-line options) and its
-    range, for the first of latitude, longitude and elevation out of range."""
-    names = names or {}
-    _number_in(names.get("latitude", "latitude"), latitude, -90.0, 90.0, "a number from -90 to 90 degrees")
-    _number_in(names.get("longitude", "longitude"), longitude, -180.0, 360.0,
-               "a number from -180 up to (not including) 360 degrees", high_open=True)
-    low, high = ELEVATION_RANGE_M
-    _number_in(names.get("elevation", "elevation"), elevation, low, high,
-               f"a number from {low:g} to {high:g} metres")
 
 
 def _contact(phase) -> Contact | None:

@@ -22,11 +22,16 @@ l, l', F, D, Om, L_Me, L_Ve, L_E, L_Ma, L_J, L_Sa, L_U, L_Ne, p_A, cut after
 the last non-zero one.
 """
 
-import ast
+import functools
+import os
 import struct
-import zipfile
 from importlib.util import find_spec
-from pathlib import Path
+from typing import TYPE_CHECKING
+
+from .data_cache import cached
+
+if TYPE_CHECKING:
+    from pathlib import Path
 
 # IAU 2006 adjustments of the IAU 2000A nutation.
 _LONGITUDE_SCALE = 1.0 + 0.4697e-6
@@ -40,17 +45,32 @@ _NPY_CODES = {"<f8": "d", "<i8": "q", "<i4": "i", "|i1": "b"}
 _tables = None
 
 
-def nutation_series_path() -> Path:
-    """Path of skyfield's ``nutation.npz``."""
+@functools.cache
+def _skyfield_dir() -> str:
     spec = find_spec("skyfield")
     if spec is None or not spec.submodule_search_locations:
         raise FileNotFoundError("the skyfield package is not installed")
-    return Path(spec.submodule_search_locations[0]) / "data" / "nutation.npz"
+    return spec.submodule_search_locations[0]
+
+
+def skyfield_data_file(name: str) -> str:
+    """Path (as text: pathlib would cost every command's start-up) of a data
+    file of skyfield, found without importing skyfield."""
+    return os.path.join(_skyfield_dir(), "data", name)
+
+
+def nutation_series_path() -> "Path":
+    """Path of skyfield's ``nutation.npz``."""
+    from pathlib import Path
+
+    return Path(skyfield_data_file("nutation.npz"))
 
 
 def _read_npy(data: bytes, name: str):
     """Rows of a two-dimensional (or flat) array stored in NPY format, read
     with the standard library."""
+    import ast
+
     if len(data) < 10 or data[:6] != b"\x93NUMPY":
         raise RuntimeError(f"{name}: not an NPY array")
     try:
@@ -82,7 +102,9 @@ def _read_npy(data: bytes, name: str):
     return [values[i:i + columns] for i in range(0, count, columns)]
 
 
-def _read_series(path: Path) -> dict:
+def _read_series(path) -> dict:
+    import zipfile
+
     with zipfile.ZipFile(path) as archive:
         return {
             name[:-4]: _read_npy(archive.read(name), name)
@@ -138,10 +160,12 @@ def _build_tables(series: dict):
 def nutation_2000a_tables():
     """The two tables in the order ``set_nutation_2000a_tables`` takes them:
     (longitude rows, obliquity rows, longitude j=0 count, obliquity j=0 count).
-    Built once per process and kept in memory."""
+    Built once per process and kept in memory, and in the user's cache
+    (`data_cache`) across processes."""
     global _tables
     if _tables is None:
-        _tables = _build_tables(_read_series(nutation_series_path()))
+        path = skyfield_data_file("nutation.npz")
+        _tables = cached("nutation_2000a", [path], lambda: _build_tables(_read_series(path)))
     return _tables
 
 

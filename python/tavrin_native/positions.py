@@ -207,7 +207,9 @@ class PlanetaryPositions:
     def at_tdb(self, jd_tdb: float, jd_tt: float, bodies: Sequence[str] = BODIES,
                rate_step_days: float = 1.0 / 24.0, zodiac: str = "tropical",
                ayanamsa: str | None = None) -> list[Position]:
-        """As `at` at TDB and TT Julian days, for canonical names."""
+        """As `at` at TDB and TT Julian days."""
+        if bodies is not BODIES:
+            bodies = [canonical_body(body) for body in bodies]
         return self._at_tdb(jd_tdb, jd_tt, bodies, rate_step_days, check_zodiac(zodiac, ayanamsa))[0]
 
     def _frames(self, jd_tdb: float, jd_tt: float, step: float) -> tuple[Frame, Frame, Frame]:

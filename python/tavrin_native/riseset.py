@@ -36,7 +36,6 @@ a day apart (under 1 mas and 1 µs). Against skyfield's `almanac`
 milliseconds."""
 
 import math
-import numbers
 from collections.abc import Sequence
 from typing import NamedTuple
 
@@ -48,6 +47,7 @@ from .events import body_names
 from .formatting import TimeFormat
 from .nutation_tables import ensure_nutation_tables
 from .progress import Progress
+from .sites import check_site, signed_longitude
 from .timescale import UTC_START, delta_t, instant, instant_from_tt
 
 DEFAULT_BODIES = ("Sun", "Moon")
@@ -56,7 +56,6 @@ HORIZON_DEG = -34.0 / 60.0
 LIMB_RADII_KM = {"Sun": 696000.0, "Moon": 1737.4}
 TWILIGHTS = (("civil", -6.0), ("nautical", -12.0), ("astronomical", -18.0))
 TWILIGHT_EVENTS = tuple(f"{name}_{part}" for part in ("dawn", "dusk") for name, _ in TWILIGHTS)
-ELEVATION_RANGE_M = (-500.0, 10000.0)
 
 # The Earth-orientation nodes: a day apart, from two days before the span to
 # two days after it (the search reads 0.75 day either side, and each cubic
@@ -87,32 +86,6 @@ class RiseSetEvent(NamedTuple):
     jd_ut: float  # UT1 Julian day
     azimuth: float | None
     altitude: float | None
-
-
-def _number_in(name: str, value, low: float, high: float, what: str, high_open: bool = False) -> None:
-    fits = (isinstance(value, numbers.Real) and not isinstance(value, bool) and math.isfinite(value)
-            and low <= value and (value < high if high_open else value <= high))
-    if not fits:
-        raise ValueError(f"{name} must be {what}, not {value}")
-
-
-def check_site(latitude, longitude, elevation=0.0, names=None) -> None:
-    """Raises ValueError naming the input (by `names`, a mapping from
-    "latitude", "longitude" and "elevation" to the caller's own names, such
-    as command-line options) for a latitude outside [-90, 90], a longitude
-    outside [-180, 360) degrees or an elevation outside [-500, 10000] m."""
-    names = names or {}
-    _number_in(names.get("latitude", "latitude"), latitude, -90.0, 90.0, "a number from -90 to 90 degrees")
-    _number_in(names.get("longitude", "longitude"), longitude, -180.0, 360.0,
-               "a number from -180 up to (not including) 360 degrees", high_open=True)
-    low, high = ELEVATION_RANGE_M
-    _number_in(names.get("elevation", "elevation"), elevation, low, high,
-               f"a number from {low:g} to {high:g} metres")
-
-
-def signed_longitude(longitude: float) -> float:
-    """An east longitude in [-180, 360) as one in [-180, 180)."""
-    return longitude - 360.0 if longitude >= 180.0 else float(longitude)
 
 
 def _utc_of(first, last):

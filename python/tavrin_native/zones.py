@@ -6,7 +6,6 @@ outside them the zone's offset at the nearest of those years is used."""
 
 import datetime as _dt
 import functools
-import zoneinfo
 
 from .calendar import CivilTime
 
@@ -16,6 +15,9 @@ _LAST = _dt.datetime(9999, 12, 30)
 
 @functools.lru_cache(maxsize=32)
 def _zone_named(name: str) -> _dt.tzinfo:
+    # Imported only when a zone is named: most runs print UTC.
+    import zoneinfo
+
     try:
         return zoneinfo.ZoneInfo(name)
     except (zoneinfo.ZoneInfoNotFoundError, ValueError):

@@ -53,7 +53,8 @@ void bind_chebyshev_records(py::module_& m) {
             const Matrix record = sequence_to_matrix(coeff_record, "Evaluator coefficients");
             return record_values(record.data.data(), record.rows, record.cols, s);
         },
-        py::arg("coeff_record"), py::arg("s"));
+        py::arg("coeff_record"), py::arg("s"),
+        "Values of R Chebyshev series (coefficients in descending order) at the scaled time s in [-1, 1].");
 
     m.def(
         "spk_chebyshev_record_with_derivative",
@@ -61,7 +62,8 @@ void bind_chebyshev_records(py::module_& m) {
             const Matrix record = sequence_to_matrix(coeff_record, "Evaluator coefficients");
             return record_values_and_rates(record.data.data(), record.rows, record.cols, s, derivative_scale);
         },
-        py::arg("coeff_record"), py::arg("s"), py::arg("derivative_scale"));
+        py::arg("coeff_record"), py::arg("s"), py::arg("derivative_scale"),
+        "Values and rates (derivative_scale times d/ds) of R Chebyshev series at s.");
 
     m.def(
         "spk_chebyshev_series_record",
@@ -69,7 +71,8 @@ void bind_chebyshev_records(py::module_& m) {
             const Cube series = sequence_to_cube(coefficients, "Series evaluator coefficients");
             return record_values(series_record(series, record_index), series.mid, series.inner, s);
         },
-        py::arg("coefficients"), py::arg("record_index"), py::arg("s"));
+        py::arg("coefficients"), py::arg("record_index"), py::arg("s"),
+        "Values of the R components of one record of a Chebyshev segment at s.");
 
     m.def(
         "spk_chebyshev_series_record_with_derivative",
@@ -78,7 +81,8 @@ void bind_chebyshev_records(py::module_& m) {
             return record_values_and_rates(series_record(series, record_index), series.mid, series.inner, s,
                                            derivative_scale);
         },
-        py::arg("coefficients"), py::arg("record_index"), py::arg("s"), py::arg("derivative_scale"));
+        py::arg("coefficients"), py::arg("record_index"), py::arg("s"), py::arg("derivative_scale"),
+        "Values and rates of the R components of one record of a Chebyshev segment at s.");
 
     m.def(
         "spk_chebyshev_series_bulk_evaluate",
@@ -107,7 +111,9 @@ void bind_chebyshev_records(py::module_& m) {
             return py::make_tuple(rows_to_lists(values.data(), requests, components), std::move(rate_rows));
         },
         py::arg("coeff_series"), py::arg("record_indices"), py::arg("s_values"), py::arg("derivative_scales"),
-        py::arg("need_rates"));
+        py::arg("need_rates"),
+        "Values (and rates when need_rates) of many (record, s) pairs of a Chebyshev segment, without the interpreter "
+        "lock.");
 }
 
 }  // namespace tavrin::native::module

@@ -54,43 +54,52 @@ void bind_coordinate_conversions(py::module_& m) {
     m.def(
         "radec_to_vec3",
         [](double ra_deg, double dec_deg, double dist) { return spherical_to_vec3(ra_deg, dec_deg, dist); },
-        py::arg("ra_deg"), py::arg("dec_deg"), py::arg("dist") = 1.0);
+        py::arg("ra_deg"), py::arg("dec_deg"), py::arg("dist") = 1.0,
+        "Cartesian vector of a right ascension, declination (degrees) and distance.");
     m.def(
-        "vec3_to_radec", [](const Vec3& v) { return position_to_tuple(vec3_to_spherical(v)); }, py::arg("v"));
+        "vec3_to_radec", [](const Vec3& v) { return position_to_tuple(vec3_to_spherical(v)); }, py::arg("v"),
+        "(right ascension in [0, 360), declination, distance) of a vector, degrees.");
     m.def(
         "lonlat_to_vec3",
         [](double lon_deg, double lat_deg, double dist) { return spherical_to_vec3(lon_deg, lat_deg, dist); },
-        py::arg("lon_deg"), py::arg("lat_deg"), py::arg("dist") = 1.0);
+        py::arg("lon_deg"), py::arg("lat_deg"), py::arg("dist") = 1.0,
+        "Cartesian vector of a longitude, latitude (degrees) and distance.");
     m.def(
-        "vec3_to_lonlat", [](const Vec3& v) { return position_to_tuple(vec3_to_spherical(v)); }, py::arg("v"));
+        "vec3_to_lonlat", [](const Vec3& v) { return position_to_tuple(vec3_to_spherical(v)); }, py::arg("v"),
+        "(longitude in [0, 360), latitude, distance) of a vector, degrees.");
     m.def(
         "vec3_to_lonlat_signed", [](const Vec3& v) { return position_to_tuple(vec3_to_spherical_signed(v)); },
-        py::arg("v"));
+        py::arg("v"),
+        "(longitude in (-180, 180], latitude, distance) of a vector, degrees.");
     m.def(
         "geodetic_to_cartesian_wgs84",
         [](double lon_deg, double lat_deg, double elevation_m) {
             return geodetic_to_cartesian_wgs84(lon_deg, lat_deg, elevation_m);
         },
-        py::arg("lon_deg"), py::arg("lat_deg"), py::arg("elevation_m") = 0.0);
+        py::arg("lon_deg"), py::arg("lat_deg"), py::arg("elevation_m") = 0.0,
+        "Earth-fixed position (km) of a WGS-84 geodetic longitude, latitude (degrees) and elevation (m).");
     m.def(
         "ecliptic_to_equatorial",
         [](double lon_deg, double lat_deg, double obliquity_deg) {
             return pair_to_tuple(ecliptic_to_equatorial(lon_deg, lat_deg, obliquity_deg));
         },
-        py::arg("lon_deg"), py::arg("lat_deg"), py::arg("obliquity_deg"));
+        py::arg("lon_deg"), py::arg("lat_deg"), py::arg("obliquity_deg"),
+        "(right ascension in [0, 360), declination) of an ecliptic longitude and latitude for an obliquity, degrees.");
     m.def(
         "equatorial_to_ecliptic",
         [](double ra_deg, double dec_deg, double obliquity_deg) {
             return pair_to_tuple(equatorial_to_ecliptic(ra_deg, dec_deg, obliquity_deg));
         },
-        py::arg("ra_deg"), py::arg("dec_deg"), py::arg("obliquity_deg"));
+        py::arg("ra_deg"), py::arg("dec_deg"), py::arg("obliquity_deg"),
+        "(longitude, latitude) of a right ascension and declination for an obliquity, degrees.");
 
     m.def(
         "normalize_vectors_bulk",
         [](const FloatSequence& x, const FloatSequence& y, const FloatSequence& z) {
             return columns_to_tuple(run_released(x, y, z, normalize_vectors_bulk));
         },
-        py::arg("x"), py::arg("y"), py::arg("z"));
+        py::arg("x"), py::arg("y"), py::arg("z"),
+        "Unit vectors of three coordinate columns, as three lists.");
     m.def(
         "dot_product_bulk",
         [](const FloatSequence& x, const FloatSequence& y, const FloatSequence& z, const Vec3& reference) {
@@ -98,7 +107,8 @@ void bind_coordinate_conversions(py::module_& m) {
                 return dot_product_bulk(a, b, c, reference);
             }));
         },
-        py::arg("x"), py::arg("y"), py::arg("z"), py::arg("reference"));
+        py::arg("x"), py::arg("y"), py::arg("z"), py::arg("reference"),
+        "Dot product of each vector of three coordinate columns with a reference vector.");
     m.def(
         "cross_product_bulk",
         [](const FloatSequence& x, const FloatSequence& y, const FloatSequence& z, const Vec3& reference) {
@@ -106,7 +116,8 @@ void bind_coordinate_conversions(py::module_& m) {
                 return cross_product_bulk(a, b, c, reference);
             }));
         },
-        py::arg("x"), py::arg("y"), py::arg("z"), py::arg("reference"));
+        py::arg("x"), py::arg("y"), py::arg("z"), py::arg("reference"),
+        "Cross product of each vector of three coordinate columns with a reference vector, as three lists.");
     m.def(
         "project_onto_plane_bulk",
         [](const FloatSequence& x, const FloatSequence& y, const FloatSequence& z, const Vec3& plane_normal) {
@@ -114,19 +125,22 @@ void bind_coordinate_conversions(py::module_& m) {
                 return project_onto_plane_bulk(a, b, c, plane_normal);
             }));
         },
-        py::arg("x_in"), py::arg("y_in"), py::arg("z_in"), py::arg("plane_normal"));
+        py::arg("x_in"), py::arg("y_in"), py::arg("z_in"), py::arg("plane_normal"),
+        "Projections v - (v.n) n of three coordinate columns onto the plane of the normal n.");
     m.def(
         "cartesian_to_spherical_bulk",
         [](const FloatSequence& x, const FloatSequence& y, const FloatSequence& z) {
             return columns_to_tuple(run_released(x, y, z, cartesian_to_spherical_bulk));
         },
-        py::arg("x"), py::arg("y"), py::arg("z"));
+        py::arg("x"), py::arg("y"), py::arg("z"),
+        "(longitudes in (-180, 180], latitudes, radii) of three coordinate columns, degrees.");
     m.def(
         "spherical_to_cartesian_bulk",
         [](const FloatSequence& lon_deg, const FloatSequence& lat_deg, const FloatSequence& radius_km) {
             return columns_to_tuple(run_released(lon_deg, lat_deg, radius_km, spherical_to_cartesian_bulk));
         },
-        py::arg("lon_deg"), py::arg("lat_deg"), py::arg("radius_km"));
+        py::arg("lon_deg"), py::arg("lat_deg"), py::arg("radius_km"),
+        "Three coordinate columns (x, y, z) of longitudes, latitudes (degrees) and radii.");
     m.def(
         "normalize_longitude_bulk",
         [](const FloatSequence& lon_deg) {
@@ -137,7 +151,8 @@ void bind_coordinate_conversions(py::module_& m) {
             }
             return column_to_list(out);
         },
-        py::arg("lon_deg"));
+        py::arg("lon_deg"),
+        "Longitudes reduced to [0, 360) degrees.");
 }
 
 }  // namespace tavrin::native::module

@@ -49,7 +49,8 @@ void bind_daf_catalog(py::module_& m) {
             }
             return daf_catalog_to_dict(catalog);
         },
-        py::arg("path"));
+        py::arg("path"),
+        "The file record and segment summaries of a DAF file, as a dictionary.");
 }
 
 }  // namespace tavrin::native::module

@@ -60,16 +60,20 @@ void bind_earth_orientation(py::module_& m) {
         .def("size", &NutationEpochCache::size);
 
     m.def(
-        "earth_rotation_angle", [](double jd_ut) { return earth_rotation_angle(jd_ut); }, py::arg("jd_ut"));
+        "earth_rotation_angle", [](double jd_ut) { return earth_rotation_angle(jd_ut); }, py::arg("jd_ut"),
+        "Earth rotation angle (IAU 2000) at a UT1 Julian day, degrees in [0, 360).");
     m.def(
         "greenwich_mean_sidereal_time", [](double jd_ut) { return greenwich_mean_sidereal_time(jd_ut); },
-        py::arg("jd_ut"));
+        py::arg("jd_ut"),
+        "Greenwich mean sidereal time at a UT1 Julian day, degrees in [0, 360).");
     m.def(
         "apparent_sidereal_time",
         [](double jd_ut, double nutation_longitude, double obliquity) {
             return apparent_sidereal_time(jd_ut, nutation_longitude, obliquity);
         },
-        py::arg("jd_ut"), py::arg("nutation_longitude"), py::arg("obliquity"));
+        py::arg("jd_ut"), py::arg("nutation_longitude"), py::arg("obliquity"),
+        "Greenwich apparent sidereal time at a UT1 Julian day from the nutation in longitude and the obliquity "
+        "(degrees).");
     m.def(
         "mean_obliquity_p03", [](double jd_tt) { return mean_obliquity_p03(jd_tt); }, py::arg("jd_tt"),
         "IAU 2006 Mean Obliquity (P03 model).");
@@ -80,7 +84,8 @@ void bind_earth_orientation(py::module_& m) {
             std::vector<NutationTerm> obliquity = rows_to_terms(pl_terms);
             set_nutation_2000a_tables(std::move(longitude), std::move(obliquity), ls_j0_count, pl_j0_count);
         },
-        py::arg("ls_terms"), py::arg("pl_terms"), py::arg("ls_j0_count"), py::arg("pl_j0_count"));
+        py::arg("ls_terms"), py::arg("pl_terms"), py::arg("ls_j0_count"), py::arg("pl_j0_count"),
+        "Registers the IAU 2000A nutation series (rows in microarcseconds) as the process-wide series.");
     m.def(
         "nutation_2000a",
         [](double jd_tt) {
@@ -92,9 +97,12 @@ void bind_earth_orientation(py::module_& m) {
             }
             return py::make_tuple(angles->dpsi * kRadToDeg, angles->deps * kRadToDeg);
         },
-        py::arg("jd_tt"));
-    m.def("_runtime_avx2_available", [] { return probe_avx2(); });
-    m.def("nutation_2000r06_series_ready", [] { return nutation_2000r06_series_ready(); });
+        py::arg("jd_tt"),
+        "(nutation in longitude, nutation in obliquity) in degrees at a TT Julian day, from the registered series.");
+    m.def("_runtime_avx2_available", [] { return probe_avx2(); },
+          "Whether this processor runs the AVX2 paths.");
+    m.def("nutation_2000r06_series_ready", [] { return nutation_2000r06_series_ready(); },
+          "Whether a nutation series is registered.");
     m.def(
         "rotation_matrix_multiply",
         [](py::handle a, py::handle b) {
@@ -104,7 +112,8 @@ void bind_earth_orientation(py::module_& m) {
             return py::make_tuple(vec3_to_tuple(product.row(0)), vec3_to_tuple(product.row(1)),
                                   vec3_to_tuple(product.row(2)));
         },
-        py::arg("a"), py::arg("b"));
+        py::arg("a"), py::arg("b"),
+        "Rows of the product a b of two 3x3 matrices.");
     m.def(
         "rotation_matrix_apply",
         [](py::handle matrix, py::handle vector) {
@@ -112,7 +121,8 @@ void bind_earth_orientation(py::module_& m) {
             const Vec3 vec = sequence_to_vec3(vector);
             return vec3_to_tuple(rotation_matrix_apply(mat, vec));
         },
-        py::arg("matrix"), py::arg("vector"));
+        py::arg("matrix"), py::arg("vector"),
+        "The product of a 3x3 matrix and a vector.");
     m.def(
         "apply_aberration_velocity",
         [](py::handle xyz, py::handle velocity) {
@@ -120,10 +130,12 @@ void bind_earth_orientation(py::module_& m) {
             const Vec3 v = sequence_to_vec3(velocity);
             return vec3_to_tuple(apply_aberration_velocity(position, v));
         },
-        py::arg("xyz"), py::arg("velocity"));
+        py::arg("xyz"), py::arg("velocity"),
+        "A position (km) aberrated by an observer's velocity (km/day).");
     m.def(
         "apply_frame_bias", [](py::handle xyz) { return vec3_to_tuple(apply_frame_bias(sequence_to_vec3(xyz))); },
-        py::arg("xyz"));
+        py::arg("xyz"),
+        "A vector rotated by the frame bias from the ICRS to the J2000 dynamical frame.");
 }
 
 }  // namespace tavrin::native::module

@@ -51,7 +51,8 @@ void bind_eclipses(py::module_& m) {
             return events;
         },
         py::arg("sun").none(true), py::arg("moon").none(true), py::arg("jd_start"), py::arg("jd_end"),
-        py::arg("r_sun_km"), py::arg("r_moon_km"), py::arg("dt_days"));
+        py::arg("r_sun_km"), py::arg("r_moon_km"), py::arg("dt_days"),
+        "Solar eclipses (geocentric disc overlaps) between two TT Julian days, from Sun and Moon evaluators.");
     m.def(
         "find_lunar_eclipses",
         [](const EvaluatorRef& sun, const EvaluatorRef& moon, double jd_start, double jd_end, double r_sun_km,
@@ -64,7 +65,8 @@ void bind_eclipses(py::module_& m) {
             return events;
         },
         py::arg("sun").none(true), py::arg("moon").none(true), py::arg("jd_start"), py::arg("jd_end"),
-        py::arg("r_sun_km"), py::arg("r_moon_km"), py::arg("r_earth_km"), py::arg("dt_days"));
+        py::arg("r_sun_km"), py::arg("r_moon_km"), py::arg("r_earth_km"), py::arg("dt_days"),
+        "Lunar eclipses (penumbral or deeper) between two TT Julian days, from Sun and Moon evaluators.");
     m.def(
         "find_solar_syzygy_candidates",
         [](const EvaluatorRef& sun, const EvaluatorRef& moon, double jd_start_tt, double jd_end_tt,
@@ -72,7 +74,8 @@ void bind_eclipses(py::module_& m) {
             return syzygy_candidates(sun, moon, jd_start_tt, jd_end_tt, max_separation_deg, step_days, false);
         },
         py::arg("sun").none(true), py::arg("moon").none(true), py::arg("jd_start_tt"), py::arg("jd_end_tt"),
-        py::arg("max_separation_deg") = 3.0, py::arg("step_days") = 2.0);
+        py::arg("max_separation_deg") = 3.0, py::arg("step_days") = 2.0,
+        "New moons near a node between two TT Julian days: epochs where a solar eclipse may occur.");
     m.def(
         "find_lunar_syzygy_candidates",
         [](const EvaluatorRef& sun, const EvaluatorRef& moon, double jd_start_tt, double jd_end_tt,
@@ -80,7 +83,8 @@ void bind_eclipses(py::module_& m) {
             return syzygy_candidates(sun, moon, jd_start_tt, jd_end_tt, max_separation_deg, step_days, true);
         },
         py::arg("sun").none(true), py::arg("moon").none(true), py::arg("jd_start_tt"), py::arg("jd_end_tt"),
-        py::arg("max_separation_deg") = 3.0, py::arg("step_days") = 2.0);
+        py::arg("max_separation_deg") = 3.0, py::arg("step_days") = 2.0,
+        "Full moons near a node between two TT Julian days: epochs where a lunar eclipse may occur.");
 }
 
 }  // namespace tavrin::native::module

@@ -20,7 +20,8 @@ void bind_interpolation(py::module_& m) {
         [](const py::object& coeffs, double x) {
             return horner(sequence_to_doubles(coeffs, "Horner coefficients"), x);
         },
-        py::arg("coeffs"), py::arg("x"));
+        py::arg("coeffs"), py::arg("x"),
+        "Value at x of the polynomial with the given coefficients (highest degree first).");
     m.def(
         "lagrange_interpolate",
         [](const py::object& x_pts, const py::object& y_pts, double x) {
@@ -28,7 +29,8 @@ void bind_interpolation(py::module_& m) {
             const std::vector<double> ys = sequence_to_doubles(y_pts, "Lagrange y points");
             return lagrange_interpolate(xs, ys, x);
         },
-        py::arg("x_pts"), py::arg("y_pts"), py::arg("x"));
+        py::arg("x_pts"), py::arg("y_pts"), py::arg("x"),
+        "Value at x of the Lagrange polynomial through the points (x_pts, y_pts).");
 
     py::class_<CubicSmoothingSpline>(m, "CubicSmoothingSpline")
         .def(py::init([](FloatSequence x, FloatSequence y, double p) {

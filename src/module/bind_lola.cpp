@@ -118,14 +118,19 @@ void bind_lola(py::module_& m) {
             py::call_guard<py::gil_scoped_release>());
 
     m.def("bin_by_position_angle", &lola::bin_by_position_angle, py::arg("pa_deg"), py::arg("target_pa_deg"),
-          py::arg("bin_width_deg"), py::call_guard<py::gil_scoped_release>());
+          py::arg("bin_width_deg"), py::call_guard<py::gil_scoped_release>(),
+          "Bin index of each position angle about a target angle, for bins of a given width (degrees).");
     m.def("select_max_radius_per_bin", &lola::select_max_radius_per_bin, py::arg("bin_indices"),
-          py::arg("radius_km"), py::call_guard<py::gil_scoped_release>());
+          py::arg("radius_km"), py::call_guard<py::gil_scoped_release>(),
+          "The point of largest radius in each bin, bins in order of first appearance.");
     m.def("lexsort_by_bin_and_radius", &lola::lexsort_by_bin_and_radius, py::arg("bin_indices"),
-          py::arg("radius_km"), py::call_guard<py::gil_scoped_release>());
-    m.def("convex_hull_2d", &lola::convex_hull_2d, py::arg("points"));
+          py::arg("radius_km"), py::call_guard<py::gil_scoped_release>(),
+          "Permutation ordering points by bin, then by radius (NaN radii last within a bin).");
+    m.def("convex_hull_2d", &lola::convex_hull_2d, py::arg("points"),
+          "Convex hull of points in the sky plane, counter-clockwise from the lexicographically smallest.");
     m.def("ray_hull_intersection", &lola::ray_hull_intersection, py::arg("hull"), py::arg("position_angle_deg"),
-          py::arg("fallback_radius_km"));
+          py::arg("fallback_radius_km"),
+          "Distance from the origin to a convex hull along a position angle (degrees), or the fallback radius.");
 }
 
 }  // namespace tavrin::native::module

@@ -62,7 +62,8 @@ void bind_occultations_search_pool(py::module_& m) {
             return events;
         },
         py::arg("target1"), py::arg("r1_km"), py::arg("target2"), py::arg("r2_km"), py::arg("observer"), py::arg("a"),
-        py::arg("b"), py::arg("dt"));
+        py::arg("b"), py::arg("dt"),
+        "Occultations of target1 by target2 (radii in km) seen from the observer between epochs a and b.");
 }
 
 }  // namespace tavrin::native::module

@@ -89,7 +89,8 @@ void bind_pck_kernel_handle(py::module_& m) {
             }
             return handle;
         },
-        py::arg("path"));
+        py::arg("path"),
+        "Opens a binary PCK kernel for orientation angles.");
 }
 
 }  // namespace tavrin::native::module

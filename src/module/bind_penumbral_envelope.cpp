@@ -47,7 +47,8 @@ void bind_penumbral_envelope(py::module_& m) {
             return released_arithmetic(
                 [&] { return penumbral_envelope_candidates(shadow_row, before_shadow_row, after_shadow_row); });
         },
-        py::arg("shadow_row"), py::arg("before_shadow_row"), py::arg("after_shadow_row"));
+        py::arg("shadow_row"), py::arg("before_shadow_row"), py::arg("after_shadow_row"),
+        "Azimuths where the penumbral envelope between two shadow rows may touch the limb.");
     m.def(
         "penumbral_lawful_azimuth_interval",
         [](const ShadowConeRow& shadow_row) {
@@ -55,7 +56,8 @@ void bind_penumbral_envelope(py::module_& m) {
                 released_arithmetic([&] { return lawful_azimuth_interval(shadow_row); });
             return doubles_to_list({lawful.start, lawful.end, lawful.full});
         },
-        py::arg("shadow_row"));
+        py::arg("shadow_row"),
+        "[start, end, full] of the lawful azimuth interval of a shadow row, radians.");
 }
 
 }  // namespace tavrin::native::module

@@ -147,7 +147,8 @@ void bind_spk_kernel_handle(py::module_& m) {
             py::gil_scoped_release release;
             return Handle::open(path, limit);
         },
-        py::arg("path"));
+        py::arg("path"),
+        "Opens an SPK kernel for segment positions and evaluators.");
     m.def(
         "load_spk_segment_evaluator",
         [](const std::string& path, std::int64_t start_i, std::int64_t end_i, bool little_endian,
@@ -155,7 +156,8 @@ void bind_spk_kernel_handle(py::module_& m) {
             return load_spk_segment_evaluator(path, start_i, end_i, little_endian, data_type);
         },
         py::arg("path"), py::arg("start_i"), py::arg("end_i"), py::arg("little_endian"), py::arg("data_type"),
-        py::call_guard<py::gil_scoped_release>());
+        py::call_guard<py::gil_scoped_release>(),
+        "A segment evaluator read from the words start_i to end_i of an SPK file.");
 }
 
 }  // namespace tavrin::native::module

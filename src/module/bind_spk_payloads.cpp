@@ -74,7 +74,8 @@ void bind_spk_payloads(py::module_& m) {
             }
             return chebyshev_payload_to_dict(payload);
         },
-        py::arg("path"), py::arg("start_i"), py::arg("end_i"), py::arg("little_endian"), py::arg("data_type"));
+        py::arg("path"), py::arg("start_i"), py::arg("end_i"), py::arg("little_endian"), py::arg("data_type"),
+        "The records of an SPK type 2 or 3 segment read from a file.");
 
     m.def(
         "read_spk_type13_segment_payload",
@@ -86,7 +87,8 @@ void bind_spk_payloads(py::module_& m) {
             }
             return type13_payload_to_dict(payload);
         },
-        py::arg("path"), py::arg("start_i"), py::arg("end_i"), py::arg("little_endian"));
+        py::arg("path"), py::arg("start_i"), py::arg("end_i"), py::arg("little_endian"),
+        "The states, epochs and window size of an SPK type 13 segment read from a file.");
 }
 
 }  // namespace tavrin::native::module

@@ -55,7 +55,8 @@ void bind_type13_records(py::module_& m) {
         [](py::object epochs, py::object states, std::int64_t window_size, double jd) {
             return doubles_to_list(type13_record(epochs, states, window_size, jd));
         },
-        py::arg("epochs"), py::arg("states"), py::arg("window_size"), py::arg("jd"));
+        py::arg("epochs"), py::arg("states"), py::arg("window_size"), py::arg("jd"),
+        "State at an epoch by Hermite interpolation of type 13 states over a window of nodes.");
 }
 
 }  // namespace tavrin::native::module

@@ -1,19 +1,25 @@
 """``tavrin-native chart``: positions, angles, house cusps, houses and
 aspects of one moment and place, and the chart wheel as an SVG picture."""
 
+import argparse
+
 from ..aspects import ASPECTS, MAJOR_ASPECTS, MAX_ORB, parse_orb
-from ..chart import HOUSE_SYSTEMS, calculate_chart
+from ..chart import HOUSE_SYSTEMS, calculate_chart, house_system_code
+from ..formatting import (angle_width, degrees_minutes, longitude_width, sign_degrees_minutes, signed_degrees_minutes,
+                          site)
 from ..wheel import check_writable, write_svg
-from ..formatting import degrees_minutes, sign_degrees_minutes, signed_degrees_minutes, site
-from .common import (DATE_HELP, add_json_option, add_kernel_option, add_time_options, calendar_key, print_json,
-                     read_date, time_format)
-from .positions import position_item
+from ..sites import LATITUDE, LONGITUDE
+from .common import (DATE_HELP, add_dms_option, add_json_option, add_kernel_option, add_number_option,
+                     add_time_options, calendar_key, print_json, read_date, time_format)
+from .positions import position_item, retrograde_mark
 from .zodiac_options import (add_body_options, add_zodiac_options, chosen_ayanamsa, chosen_bodies, zodiac_keys,
                              zodiac_title)
 
 
 def format_chart(chart, fmt) -> list[str]:
     a = chart.angles
+    angle = angle_width(359.0)
+    lon, lat = longitude_width() + 1, angle_width(-90.0) + 2
     lines = [
         f"Chart for {fmt.label(chart.utc)} at {site(chart.latitude, chart.longitude)}, "
         f"{HOUSE_SYSTEMS[chart.house_system]} houses",
@@ -23,18 +29,17 @@ def format_chart(chart, fmt) -> list[str]:
         f"{'MC':<11} {sign_degrees_minutes(a.mc)}",
         f"{'Vertex':<11} {sign_degrees_minutes(a.vertex)}",
         f"{'East point':<11} {sign_degrees_minutes(a.east_point)}",
-        f"{'ARMC':<11} {degrees_minutes(a.armc):>8}",
-        f"{'Obliquity':<11} {degrees_minutes(a.obliquity):>8}",
+        f"{'ARMC':<11} {degrees_minutes(a.armc):>{angle}}",
+        f"{'Obliquity':<11} {degrees_minutes(a.obliquity):>{angle}}",
         "",
         "house  cusp",
     ]
     lines += [f"{k:>5}  {sign_degrees_minutes(cusp)}" for k, cusp in enumerate(chart.cusps, start=1)]
     width = max([8, *(len(b.body) for b in chart.bodies)])
-    lines += ["", f"{'body':<{width}} {'longitude':<20} {'latitude':>9} {'speed (\u00b0/day)':>15}  house"]
+    lines += ["", f"{'body':<{width}} {'longitude':<{lon}} {'latitude':>{lat}} {'speed (\u00b0/day)':>15}    house"]
     for b in chart.bodies:
-        mark = "R" if b.retrograde else " "
-        lines.append(f"{b.body:<{width}} {sign_degrees_minutes(b.longitude):<18} {mark} "
-                     f"{signed_degrees_minutes(b.latitude):>9} {b.speed:>+15.4f}"
+        lines.append(f"{b.body:<{width}} {sign_degrees_minutes(b.longitude):<{lon}} "
+                     f"{signed_degrees_minutes(b.latitude):>{lat}} {b.speed:>+15.4f}{retrograde_mark(b.retrograde)}"
                      f"  {b.house:>5}")
     if chart.aspects:
         pair = max(len(a.a) + len(a.b) for a in chart.aspects) + 3
@@ -84,15 +89,23 @@ def run(args) -> int:
     return 0
 
 
+def _house_system(text: str) -> str:
+    try:
+        return house_system_code(text)
+    except ValueError as exc:
+        raise argparse.ArgumentTypeError(str(exc)) from None
+
+
 def add_command(subparsers) -> None:
     parser = subparsers.add_parser(
         "chart", help="positions, angles, house cusps and houses for a moment and place")
     parser.add_argument("--date", required=True, help=DATE_HELP)
-    parser.add_argument("--lat", type=float, required=True, help="geographic latitude in degrees, north positive")
-    parser.add_argument("--lon", type=float, required=True, help="geographic longitude in degrees, east positive")
-    parser.add_argument("--house-system", choices=tuple(HOUSE_SYSTEMS), default="P",
-                        help=", ".join(f"{code} {name}" for code, name in HOUSE_SYSTEMS.items())
-                        + " (default: P; Placidus is undefined at polar latitudes)")
+    add_number_option(parser, "--lat", LATITUDE, "geographic latitude, north positive", required=True)
+    add_number_option(parser, "--lon", LONGITUDE, "geographic longitude, east positive", required=True)
+    parser.add_argument("--house-system", type=_house_system, default="P", metavar="CODE",
+                        help="house system, any case: "
+                             f"{', '.join(f'{code} {name}' for code, name in HOUSE_SYSTEMS.items())} "
+                             "(default: P); Placidus and Koch are undefined beyond the polar circles")
     add_body_options(parser)
     add_zodiac_options(parser)
     parser.add_argument("--minor-aspects", action="store_true",
@@ -105,4 +118,5 @@ def add_command(subparsers) -> None:
     add_time_options(parser)
     add_kernel_option(parser)
     add_json_option(parser)
+    add_dms_option(parser)
     parser.set_defaults(handler=run)

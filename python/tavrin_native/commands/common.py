@@ -6,7 +6,8 @@ import json
 
 from ..calendar import CALENDARS
 from ..ephemeris import KERNEL_NAMES
-from ..formatting import TimeFormat
+from ..formatting import TimeFormat, set_seconds
+from ..sites import Range
 from ..timescale import parse_date
 
 DATE_HELP = ("ISO-8601 date or date and time (2024-03-20, 2024-03-20T14:30, 2024-03-20T14:30:00+01:00; "
@@ -20,6 +21,27 @@ KERNEL_HELP = (f"SPK kernel: a path or one of the names {', '.join(KERNEL_NAMES)
 # Options whose value is a date, and may begin with a minus sign (a year
 # before year 0) that argparse would otherwise take for an option.
 DATE_OPTIONS = ("--date", "--from", "--to")
+
+
+class _InRange(argparse.Action):
+    """Stores an option's number once its range holds it; otherwise the
+    ValueError of `Range.read` ends the run as every error does (one line,
+    exit 1), before the command does any work."""
+
+    def __init__(self, option_strings, dest, limits: Range, **kwargs):
+        super().__init__(option_strings, dest, **kwargs)
+        self.limits = limits
+
+    def __call__(self, parser, namespace, values, option_string=None):
+        setattr(namespace, self.dest, self.limits.read(option_string, values))
+
+
+def add_number_option(parser: argparse.ArgumentParser, flag: str, limits: Range, help: str, **kwargs) -> None:
+    """A numeric option read and checked against its range; its help ends
+    with the range's words (and the default, when there is one)."""
+    default = kwargs.get("default")
+    words = limits.words if default is None else f"{limits.words}, default {default:g}"
+    parser.add_argument(flag, action=_InRange, limits=limits, help=f"{help} ({words})", **kwargs)
 
 
 def add_time_options(parser: argparse.ArgumentParser) -> None:
@@ -39,8 +61,15 @@ def add_json_option(parser: argparse.ArgumentParser) -> None:
     parser.add_argument("--json", action="store_true", help="print JSON instead of a table")
 
 
+def add_dms_option(parser: argparse.ArgumentParser) -> None:
+    parser.add_argument("--dms", action="store_true",
+                        help="write angles in tables as degrees, minutes and seconds (default: to the minute)")
+
+
 def time_format(args) -> TimeFormat:
-    """How the command writes its instants."""
+    """How the command writes its instants; also sets how its tables write
+    angles (to the second with --dms, for the commands that have it)."""
+    set_seconds(getattr(args, "dms", False))
     return TimeFormat(args.calendar, args.tz)
 
 

@@ -5,25 +5,28 @@ their local circumstances."""
 from ..eclipses import KINDS, find_eclipses
 from ..ephemeris import Ephemeris
 from ..formatting import signed_degrees_minutes, site
-from ..local_eclipses import (ELEVATION_RANGE_M, HORIZON_DEG, LUNAR_CONTACTS, SOLAR_CONTACTS, check_site,
-                              find_local_eclipses)
+from ..local_eclipses import HORIZON_DEG, LUNAR_CONTACTS, SOLAR_CONTACTS, find_local_eclipses
 from ..progress import Progress
+from ..sites import ELEVATION, LATITUDE, LONGITUDE, signed_longitude
 from ..timescale import instant
-from .common import (DATE_HELP, add_json_option, add_kernel_option, add_time_options, calendar_key, kernel_keys,
-                     print_json, read_date, time_format)
+from .common import (DATE_HELP, add_dms_option, add_json_option, add_kernel_option, add_number_option,
+                     add_time_options, calendar_key, kernel_keys, print_json, read_date, time_format)
 
 # Spans longer than this (days) show their progress on a terminal.
 _LONG_SPAN_DAYS = 20 * 365.25
 
 
 def format_eclipses(eclipses, ephemeris, fmt) -> list[str]:
+    # Greatest eclipse is found to within about 10 s (Brent's tolerance on
+    # the Julian day): the table gives it to the minute, JSON in full.
     lines = [
-        f"Eclipses, greatest eclipse in {fmt.scale_name()}",
+        f"Eclipses, greatest eclipse in {fmt.scale_name()}, to the minute",
         f"ephemeris: {ephemeris.name} ({', '.join(ephemeris.paths)})",
-        f"{'greatest eclipse':<22} {'kind':<6} {'type':<10} {'magnitude':>9} {'gamma':>8}",
+        f"{'greatest eclipse':<20} {'kind':<6} {'type':<10} {'magnitude':>9} {'gamma':>8}",
     ]
     for e in eclipses:
-        lines.append(f"{fmt.table(e.utc):<22} {e.kind:<6} {e.type:<10} {e.magnitude:>9.4f} {e.gamma:>+8.4f}")
+        lines.append(f"{fmt.table_minute(e.utc):<20} {e.kind:<6} {e.type:<10} {e.magnitude:>9.4f} "
+                     f"{e.gamma:>+8.4f}")
     if not eclipses:
         lines.append("(none)")
     return lines
@@ -36,8 +39,6 @@ def eclipses_document(start, end, ephemeris, eclipses, fmt) -> dict:
             **calendar_key(fmt, [start.utc, end.utc, *(e.utc for e in eclipses)]), **kernel_keys(ephemeris),
             "eclipses": items}
 
-
-OPTION_NAMES = {"latitude": "--lat", "longitude": "--lon", "elevation": "--elevation"}
 
 # The phases of a local eclipse in time order: (record field or "max", words).
 SOLAR_PHASES = (("c1", "first contact (c1)"), ("c2", "{} begins (c2)"), ("max", "maximum"),
@@ -105,7 +106,7 @@ def local_eclipses_document(start, end, latitude, longitude, elevation, ephemeri
     for e in eclipses:
         moments += [utc for _, utc, _ in _phase_rows(e)]
     return {"from": fmt.json_times(start.utc)["utc"], "to": fmt.json_times(end.utc)["utc"],
-            "latitude": float(latitude), "longitude": longitude - 360.0 if longitude >= 180.0 else float(longitude),
+            "latitude": float(latitude), "longitude": signed_longitude(longitude),
             "elevation": float(elevation), **calendar_key(fmt, moments), **kernel_keys(ephemeris),
             "eclipses": [_local_eclipse_json(e, fmt) for e in eclipses]}
 
@@ -116,7 +117,6 @@ def run_local(args) -> int:
                          "seen from a place")
     if args.elevation is None:
         args.elevation = 0.0
-    check_site(args.lat, args.lon, args.elevation, OPTION_NAMES)
     fmt = time_format(args)
     start = instant(read_date(args, args.start))
     end = instant(read_date(args, args.end))
@@ -154,15 +154,13 @@ def add_command(subparsers) -> None:
     parser.add_argument("--from", dest="start", required=True, help=DATE_HELP + "; the first date searched")
     parser.add_argument("--to", dest="end", required=True, help=DATE_HELP + "; the search ends before it")
     parser.add_argument("--kind", choices=KINDS, default="both", help="solar, lunar or both (default)")
-    parser.add_argument("--lat", type=float, metavar="DEG",
-                        help="geodetic latitude of a place, -90 to 90 degrees, north positive: with --lon, list "
-                             "only the eclipses seen there, with their local circumstances")
-    parser.add_argument("--lon", type=float, metavar="DEG",
-                        help="longitude of the place, -180 up to 360 degrees, east positive")
-    low, high = ELEVATION_RANGE_M
-    parser.add_argument("--elevation", type=float, metavar="M",
-                        help=f"height of the place above the WGS-84 ellipsoid, {low:g} to {high:g} m (default: 0)")
+    add_number_option(parser, "--lat", LATITUDE, "geodetic latitude of a place, north positive: with --lon, list "
+                      "only the eclipses seen there, with their local circumstances", metavar="DEG")
+    add_number_option(parser, "--lon", LONGITUDE, "longitude of the place, east positive", metavar="DEG")
+    add_number_option(parser, "--elevation", ELEVATION, "height of the place above the WGS-84 ellipsoid (default 0)",
+                      metavar="M")
     add_time_options(parser)
     add_kernel_option(parser)
     add_json_option(parser)
+    add_dms_option(parser)
     parser.set_defaults(handler=run)

@@ -5,8 +5,8 @@ from ..formatting import sign_degrees_minutes
 from ..positions import PlanetaryPositions
 from ..progress import Progress
 from ..timescale import instant
-from .common import (DATE_HELP, add_json_option, add_kernel_option, add_time_options, calendar_key, kernel_keys,
-                     print_json, read_date, time_format)
+from .common import (DATE_HELP, add_dms_option, add_json_option, add_kernel_option, add_time_options, calendar_key,
+                     kernel_keys, print_json, read_date, time_format)
 from .zodiac_options import (add_body_options, add_zodiac_options, chosen_ayanamsa, chosen_bodies, zodiac_keys,
                              zodiac_title)
 
@@ -20,8 +20,10 @@ def format_events(first, last, ephemeris, events, fmt, ayanamsa=None) -> list[st
         f"{'date and time':<19}  {'body':<{width}} {'event':<18} {'sign':<11} {'longitude'}",
     ]
     for e in events:
+        # An ingress's longitude is written within the sign entered, which a
+        # body entering backwards reaches at the sign's last minute.
         lines.append(f"{fmt.table(e.utc):<19}  {e.body:<{width}} {e.event:<18} {e.sign or '':<11} "
-                     f"{sign_degrees_minutes(e.longitude)}".rstrip())
+                     f"{sign_degrees_minutes(e.longitude, e.sign)}".rstrip())
     return lines
 
 
@@ -63,4 +65,5 @@ def add_command(subparsers) -> None:
     add_time_options(parser)
     add_kernel_option(parser)
     add_json_option(parser)
+    add_dms_option(parser)
     parser.set_defaults(handler=run)

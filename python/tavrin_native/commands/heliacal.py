@@ -1,13 +1,11 @@
 """``tavrin-native heliacal``: the heliacal phases of a bright star at a site."""
 
-from ..formatting import degrees_minutes, signed_degrees_minutes, site
-from ..heliacal import HORIZON_DEG, MAX_DAYS, PHASES, check_inputs, heliacal_events
+from ..formatting import angle_width, degrees_minutes, signed_degrees_minutes, site
+from ..heliacal import DAYS, EXTINCTION, HORIZON_DEG, LIMITING_MAGNITUDE, PHASES, heliacal_events
+from ..sites import LATITUDE, LONGITUDE
 from ..timescale import instant
-from .common import (DATE_HELP, add_json_option, add_kernel_option, add_time_options, calendar_key, print_json,
-                     read_date, time_format)
-
-OPTION_NAMES = {"latitude": "--lat", "longitude": "--lon", "days": "--days",
-                "limiting_magnitude": "--limiting-magnitude", "extinction": "--extinction"}
+from .common import (DATE_HELP, add_dms_option, add_json_option, add_kernel_option, add_number_option,
+                     add_time_options, calendar_key, print_json, read_date, time_format)
 
 PHASE_WORDS = {
     "heliacal_rising": "heliacal rising (morning first)",
@@ -25,6 +23,7 @@ REASON_WORDS = {
 
 def format_events(events, start, days, fmt) -> list[str]:
     width = max(len(words) for words in PHASE_WORDS.values())
+    angle = max(13, angle_width(-90.0) + 2)
     lines = [
         f"Heliacal phases of {events.star} at {site(events.latitude, events.longitude)}, "
         f"arcus visionis {events.arcus_visionis:.2f}\u00b0",
@@ -32,7 +31,7 @@ def format_events(events, start, days, fmt) -> list[str]:
         f"at least {events.arcus_visionis:.2f}\u00b0 below it",
         f"searched {days} days from {fmt.label(instant(start).utc)}; ephemeris: {events.kernel} "
         f"({', '.join(events.kernel_paths)})",
-        f"{'phase':<{width}} {'date and time':<19} {'Sun altitude':>13} {'star azimuth':>13}",
+        f"{'phase':<{width}} {'date and time':<19} {'Sun altitude':>{angle}} {'star azimuth':>{angle}}",
     ]
     for name in PHASES:
         phase = getattr(events, name)
@@ -40,8 +39,8 @@ def format_events(events, start, days, fmt) -> list[str]:
             lines.append(f"{PHASE_WORDS[name]:<{width}} {REASON_WORDS[events.reasons[name]]}")
         else:
             lines.append(f"{PHASE_WORDS[name]:<{width}} {fmt.table(phase.utc):<19} "
-                         f"{signed_degrees_minutes(phase.sun_altitude):>13} "
-                         f"{degrees_minutes(phase.star_azimuth):>13}")
+                         f"{signed_degrees_minutes(phase.sun_altitude):>{angle}} "
+                         f"{degrees_minutes(phase.star_azimuth):>{angle}}")
     return lines
 
 
@@ -68,7 +67,6 @@ def events_document(events, fmt) -> dict:
 
 
 def run(args) -> int:
-    check_inputs(args.lat, args.lon, args.days, args.limiting_magnitude, args.extinction, OPTION_NAMES)
     fmt = time_format(args)
     start = read_date(args, args.start)
     events = heliacal_events(args.star, args.lat, args.lon, start, args.days, args.limiting_magnitude,
@@ -84,18 +82,15 @@ def add_command(subparsers) -> None:
     parser = subparsers.add_parser(
         "heliacal", help="heliacal rising and setting, acronychal rising and cosmic setting of a bright star")
     parser.add_argument("--star", required=True, help="name of a bright star, e.g. Sirius (case-insensitive)")
-    parser.add_argument("--lat", type=float, required=True,
-                        help="geodetic latitude, -90 to 90 degrees, north positive")
-    parser.add_argument("--lon", type=float, required=True,
-                        help="longitude, -180 up to 360 degrees, east positive")
+    add_number_option(parser, "--lat", LATITUDE, "geodetic latitude, north positive", required=True)
+    add_number_option(parser, "--lon", LONGITUDE, "longitude, east positive", required=True)
     parser.add_argument("--from", dest="start", help=DATE_HELP + " (default: now)")
-    parser.add_argument("--days", type=int, default=366,
-                        help=f"number of days to search, 1 to {MAX_DAYS} (default: 366)")
-    parser.add_argument("--limiting-magnitude", type=float, default=6.5,
-                        help="faintest magnitude seen at the zenith on a dark night, -2 to 8 (default: 6.5)")
-    parser.add_argument("--extinction", type=float, default=0.25,
-                        help="atmospheric extinction coefficient, 0 to 2 magnitudes per airmass (default: 0.25)")
+    add_number_option(parser, "--days", DAYS, "number of days to search", default=366)
+    add_number_option(parser, "--limiting-magnitude", LIMITING_MAGNITUDE,
+                      "faintest magnitude seen at the zenith on a dark night", default=6.5)
+    add_number_option(parser, "--extinction", EXTINCTION, "atmospheric extinction coefficient", default=0.25)
     add_time_options(parser)
     add_kernel_option(parser)
     add_json_option(parser)
+    add_dms_option(parser)
     parser.set_defaults(handler=run)

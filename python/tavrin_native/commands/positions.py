@@ -2,28 +2,36 @@
 
 import math
 
-from ..formatting import KM_PER_AU, degrees_minutes, sign_degrees_minutes, signed_degrees_minutes, site, zodiac
+from ..formatting import (KM_PER_AU, angle_width, degrees_minutes, longitude_width, sign_degrees_minutes,
+                          signed_degrees_minutes, site, zodiac)
 from ..positions import BODIES, PlanetaryPositions, Position
-from ..riseset import check_site, signed_longitude
+from ..sites import ELEVATION, LATITUDE, LONGITUDE, signed_longitude
 from ..timescale import instant
-from .common import (DATE_HELP, add_json_option, add_kernel_option, add_time_options, calendar_key, kernel_keys,
-                     print_json, read_date, time_format)
+from .common import (DATE_HELP, add_dms_option, add_json_option, add_kernel_option, add_number_option,
+                     add_time_options, calendar_key, kernel_keys, print_json, read_date, time_format)
 from .zodiac_options import (add_body_options, add_zodiac_options, chosen_ayanamsa, chosen_bodies, zodiac_keys,
                              zodiac_title)
 
 
+def retrograde_mark(retrograde: bool) -> str:
+    """What follows the speed in a table: " R" when retrograde. Every
+    table of bodies puts it there."""
+    return " R" if retrograde else "  "
+
+
 def format_positions(when, ephemeris, positions, fmt, ayanamsa=None) -> list[str]:
     width = max([8, *(len(p.body) for p in positions)])
+    lon, lat = longitude_width() + 1, angle_width(-90.0) + 2
     lines = [
         f"Apparent geocentric positions, {zodiac_title(ayanamsa)}, {fmt.label(when.utc)}",
         f"ephemeris: {ephemeris.name} ({', '.join(ephemeris.paths)})",
-        f"{'body':<{width}} {'longitude':<19} {'latitude':>9} {'distance (au)':>14} {'speed (\u00b0/day)':>15}",
+        f"{'body':<{width}} {'longitude':<{lon}} {'latitude':>{lat}} {'distance (au)':>14} {'speed (\u00b0/day)':>15}",
     ]
     for p in positions:
-        mark = " R" if p.retrograde else ""
         distance = "-" if math.isnan(p.distance_km) else f"{p.distance_km / KM_PER_AU:.6f}"
-        lines.append(f"{p.body:<{width}} {sign_degrees_minutes(p.longitude):<19} "
-                     f"{signed_degrees_minutes(p.latitude):>9} {distance:>14} {p.speed:>+15.4f}{mark}")
+        lines.append(f"{p.body:<{width}} {sign_degrees_minutes(p.longitude):<{lon}} "
+                     f"{signed_degrees_minutes(p.latitude):>{lat}} {distance:>14} "
+                     f"{p.speed:>+15.4f}{retrograde_mark(p.retrograde)}".rstrip())
     return lines
 
 
@@ -52,7 +60,6 @@ def positions_document(when, ephemeris, positions, fmt, ayanamsa=None) -> dict:
 
 PHENOMENA_KEYS = ("elongation", "phase_angle", "illuminated_fraction", "angular_diameter_arcsec", "magnitude")
 HORIZONTAL_KEYS = ("azimuth", "altitude", "altitude_refracted")
-SITE_OPTIONS = {"latitude": "--lat", "longitude": "--lon", "elevation": "--elevation"}
 
 
 def format_phenomena(observations) -> list[str]:
@@ -102,7 +109,6 @@ def run(args) -> int:
     if topocentric:
         if args.lat is None or args.lon is None:
             raise ValueError("--lat and --lon go together")
-        check_site(args.lat, args.lon, args.elevation, SITE_OPTIONS)
     fmt = time_format(args)
     bodies, name = chosen_bodies(args), chosen_ayanamsa(args)
     when = instant(read_date(args, args.date))
@@ -134,13 +140,12 @@ def add_command(subparsers) -> None:
     parser.add_argument("--date", help=DATE_HELP + " (default: now)")
     add_body_options(parser)
     add_zodiac_options(parser)
-    parser.add_argument("--lat", type=float,
-                        help="geodetic latitude of the observer, -90 to 90 degrees, north positive (with --lon: "
-                             "topocentric positions, azimuth and altitude)")
-    parser.add_argument("--lon", type=float, help="longitude of the observer, -180 up to 360 degrees, east positive")
-    parser.add_argument("--elevation", type=float, default=0.0,
-                        help="observer's metres above the WGS-84 ellipsoid, -500 to 10000 (default: 0)")
+    add_number_option(parser, "--lat", LATITUDE, "geodetic latitude of the observer, north positive (with --lon: "
+                      "topocentric positions, azimuth and altitude)")
+    add_number_option(parser, "--lon", LONGITUDE, "longitude of the observer, east positive")
+    add_number_option(parser, "--elevation", ELEVATION, "observer's height above the WGS-84 ellipsoid", default=0.0)
     add_time_options(parser)
     add_kernel_option(parser)
     add_json_option(parser)
+    add_dms_option(parser)
     parser.set_defaults(handler=run)

@@ -3,12 +3,11 @@
 from ..ephemeris import Ephemeris
 from ..formatting import degrees_minutes, signed_degrees_minutes, site
 from ..progress import Progress
-from ..riseset import HORIZON_DEG, check_site, find_rise_set, signed_longitude
+from ..riseset import HORIZON_DEG, find_rise_set
+from ..sites import ELEVATION, LATITUDE, LONGITUDE, signed_longitude
 from ..timescale import instant
-from .common import (DATE_HELP, add_json_option, add_kernel_option, add_time_options, calendar_key, kernel_keys,
-                     print_json, read_date, time_format)
-
-OPTION_NAMES = {"latitude": "--lat", "longitude": "--lon", "elevation": "--elevation"}
+from .common import (DATE_HELP, add_json_option, add_kernel_option, add_number_option, add_time_options,
+                     calendar_key, kernel_keys, print_json, read_date, time_format)
 
 
 def format_events(first, last, latitude, longitude, elevation, ephemeris, events, fmt) -> list[str]:
@@ -45,7 +44,6 @@ def events_document(first, last, latitude, longitude, elevation, ephemeris, even
 
 
 def run(args) -> int:
-    check_site(args.lat, args.lon, args.elevation, OPTION_NAMES)
     fmt = time_format(args)
     first = instant(read_date(args, args.start))
     last = instant(read_date(args, args.end))
@@ -64,10 +62,9 @@ def run(args) -> int:
 def add_command(subparsers) -> None:
     parser = subparsers.add_parser(
         "riseset", help="risings, upper transits and settings (and the Sun's twilights) at a site, in time order")
-    parser.add_argument("--lat", type=float, required=True, help="geodetic latitude, -90 to 90 degrees, north positive")
-    parser.add_argument("--lon", type=float, required=True, help="longitude, -180 up to 360 degrees, east positive")
-    parser.add_argument("--elevation", type=float, default=0.0,
-                        help="metres above the WGS-84 ellipsoid, -500 to 10000 (default: 0)")
+    add_number_option(parser, "--lat", LATITUDE, "geodetic latitude, north positive", required=True)
+    add_number_option(parser, "--lon", LONGITUDE, "longitude, east positive", required=True)
+    add_number_option(parser, "--elevation", ELEVATION, "height above the WGS-84 ellipsoid", default=0.0)
     parser.add_argument("--from", dest="start", required=True, help=DATE_HELP + " (start, included)")
     parser.add_argument("--to", dest="end", required=True, help=DATE_HELP + " (end, excluded)")
     parser.add_argument("--body", action="append", metavar="NAME",
